@@ -1,0 +1,101 @@
+#include "tests/analysis/reference_stats.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool In(int c, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), c) != codes.end();
+}
+
+bool Between(int c, int low, int high) { return low <= c && c <= high; }
+
+}  // namespace
+
+AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
+  // The text rules, applied to the whole file at once.
+  std::vector<int> text;
+  for (char ch : fileBytes) {
+    const int b = static_cast<unsigned char>(ch);
+    if (b == 0x1A) break;
+    if (b != 0x0D) text.push_back(b);
+  }
+
+  stats = TextStats{};
+  std::int64_t column = 0;  // wide enough never to overflow
+  int prevCode = 0;
+  int prevClass = 0;  // 0 none, 1 comma, 2 terminator
+  for (size_t i = 0; i < text.size(); ++i) {
+    int c = text[i];
+    if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
+      ++i;
+      c = c * 256 + (i < text.size() ? text[i] : -1);
+    }
+    if (c == 0) return AnalyzeContainsNul;
+
+    const int depth = stats.bracketDepth;
+    const bool hiragana = Between(c, 0x829F, 0x82F1);
+    const bool katakana = Between(c, 0x8340, 0x8393) || Between(c, 0xA6, 0xDD);
+    const bool kanji = c >= 0x889F || c == 0x8390 || c == 0x8391;
+    const bool latin = Between(c, 0x8260, 0x828F) || Between(c, 'A', 'Z') || Between(c, 'a', 'z');
+    const bool asciiDigit = Between(c, '0', '9');
+    const bool digit = asciiDigit || c == 0x824F;
+    const bool comma = In(c, {0x8141, 0x8143, 0xA4, ','});
+    const bool terminator =
+        In(c, {0x8142, 0x8144, 0x8148, 0x8149, 0x8176, 0xA1, 0xA3, '!', '?'});
+    const bool lineBreak = c == '\n';
+    const bool counted = !In(c, {'\n', ' ', 0x8140});
+    const bool opening = In(c, {0x8175, 0xA2});
+    const bool closing = In(c, {0x8176, 0xA3});
+    const int cls = comma ? 1 : terminator ? 2 : 0;
+
+    stats.hiragana += hiragana;
+    stats.katakana += katakana;
+    stats.kanji += kanji;
+    stats.latin += latin;
+    stats.digits += digit;
+    stats.commas += comma;
+    stats.lineBreaks += lineBreak;
+    if (terminator && prevClass == 0) {
+      stats.sentences += 1;
+      stats.bracketedSentences += depth > 0;
+    }
+    if (counted) {
+      stats.total += 1;
+      stats.bracketedChars += depth > 0 && !closing;
+    }
+    if (lineBreak) {
+      stats.manuscriptLines += 1;
+      column = 1;
+    } else if (column >= 20 && !(comma || terminator || c == 0x8178)) {
+      stats.manuscriptLines += 1;
+      column = 1;
+    } else if (!(asciiDigit && Between(prevCode, '0', '9'))) {
+      column += 1;
+    }
+    stats.bracketRegions += closing && depth == 1;
+    stats.bracketDepth += opening ? 1 : closing ? -1 : 0;
+    prevCode = c;
+    prevClass = cls;
+
+    if (stats.total > kTallyLimit || stats.lineBreaks > kTallyLimit ||
+        stats.manuscriptLines > kTallyLimit) {
+      return AnalyzeTooLong;
+    }
+  }
+  return AnalyzeOk;
+}
+
+std::string StatsDifference(const TextStats& a, const TextStats& b) {
+  std::string diff;
+  for (const TextStatsField& field : kTextStatsFields) {
+    if (a.*field.value != b.*field.value) {
+      if (!diff.empty()) diff += ' ';
+      diff += std::string(field.name) + "=" + std::to_string(a.*field.value) + "/" +
+              std::to_string(b.*field.value);
+    }
+  }
+  return diff;
+}

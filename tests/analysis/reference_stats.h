@@ -1,0 +1,16 @@
+// A deliberately naive second analysis, to check the real one against.
+//
+// It takes the whole file as one byte vector, applies the text rules to it in
+// one go (every 0x0D out, the text cut at the first 0x1A) and then walks the
+// characters with one plain loop: no blocks, no short paths.
+#pragma once
+
+#include <string>
+
+#include "analysis/text_stats.h"
+
+// The tallies and result that the analysis of a file holding these bytes must give.
+AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats);
+
+// "name=value" for each field in which a and b differ, joined by blanks; "" when equal.
+std::string StatsDifference(const TextStats& a, const TextStats& b);

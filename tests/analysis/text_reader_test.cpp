@@ -1,0 +1,159 @@
+#include "analysis/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#endif
+
+namespace {
+
+// Everything the reader delivers before its first -1; it must then keep returning -1.
+std::string ReadAll(const std::string& content) {
+  TempFile file(content);
+  TextReader reader;
+  EXPECT_TRUE(reader.Open(file.path()));
+  std::string text;
+  for (int b = reader.Next(); b != -1; b = reader.Next()) {
+    EXPECT_GE(b, 0);
+    EXPECT_LE(b, 255);
+    text.push_back(static_cast<char>(b));
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.Next(), -1) << "after the end, call " << i;
+  reader.Close();
+  return text;
+}
+
+struct ReaderCase {
+  const char* shows;
+  std::string content;
+  std::string delivered;
+};
+
+const std::string x511(511, 'x');
+const std::string x512(512, 'x');
+const std::string cr600(600, '\r');
+
+const std::vector<ReaderCase> kReaderCases = {
+    {"CR LF becomes LF", Bytes({0x41, 0x0D, 0x0A, 0x42}), Bytes({0x41, 0x0A, 0x42})},
+    {"a lone CR is left out", Bytes({0x41, 0x0D, 0x42}), Bytes({0x41, 0x42})},
+    {"a run of CRs before LF", Bytes({0x41, 0x0D, 0x0D, 0x0A}), Bytes({0x41, 0x0A})},
+    {"CR as the first byte", Bytes({0x0D, 0x0A, 0x0D, 0x0A}), Bytes({0x0A, 0x0A})},
+    {"CR as the last byte", Bytes({0x41, 0x0A, 0x0D}), Bytes({0x41, 0x0A})},
+    {"nothing but CRs", Bytes({0x0D, 0x0D, 0x0D}), ""},
+    {"an empty file", "", ""},
+    {"0x1A ends the text", Bytes({0x41, 0x1A, 0x42, 0x43}), Bytes({0x41})},
+    {"0x1A as the first byte", Bytes({0x1A, 0x41}), ""},
+    {"CR directly before 0x1A", Bytes({0x41, 0x0D, 0x1A, 0x42}), Bytes({0x41})},
+    {"CR between lead and trail", Bytes({0x82, 0x0D, 0xA0}), Bytes({0x82, 0xA0})},
+    {"0x1A between lead and trail", Bytes({0x82, 0x1A, 0xA0}), Bytes({0x82})},
+    {"NUL passes", Bytes({0x41, 0x00, 0x42}), Bytes({0x41, 0x00, 0x42})},
+    {"a byte-order mark passes", Bytes({0xEF, 0xBB, 0xBF, 0x41}), Bytes({0xEF, 0xBB, 0xBF, 0x41})},
+    {"high bytes and control bytes pass", Bytes({0xFF, 0x80, 0x09, 0x1B, 0x7F}),
+     Bytes({0xFF, 0x80, 0x09, 0x1B, 0x7F})},
+    // The block edge: byte 512 is the last of the first block.
+    {"CR ends block 1, LF opens block 2", x511 + "\r\ny", x511 + "\ny"},
+    {"CR ends block 1, a letter opens block 2", x511 + "\rZy", x511 + "Zy"},
+    {"CR CR across the edge", x511 + "\r\r\ny", x511 + "\ny"},
+    {"CR as the 512th and last byte", x511 + "\r", x511},
+    {"0x1A opens block 2", x511 + "\r\x1Ayy", x511},
+    {"a full block, then 0x1A", x512 + "\x1A" + "y", x512},
+    {"a full block, then one byte", x512 + "y", x512 + "y"},
+    {"513 bytes", std::string(513, 'q'), std::string(513, 'q')},
+    {"0x1A early, many bytes after", Bytes({0x41, 0x0D, 0x1A}) + std::string(600, 'z'), "A"},
+    {"a block of nothing but CRs is skipped", cr600 + "A", "A"},
+    {"CRs, then 0x1A", cr600 + "\x1A" + "A", ""},
+};
+
+TEST(TextReader, DeliversTheTextOfEachFile) {
+  for (const ReaderCase& c : kReaderCases) {
+    EXPECT_EQ(ReadAll(c.content), c.delivered) << c.shows;
+  }
+}
+
+// Every CR is dropped and the text ends at the first 0x1A, wherever they fall
+// against the block edges.
+TEST(TextReader, BlockEdgesMakeNoDifference) {
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content.push_back(static_cast<char>("ab\r\n\r\xff"[i % 6]));
+  for (size_t at : {size_t{0}, size_t{510}, size_t{511}, size_t{512}, size_t{1023}, size_t{1024},
+                    size_t{1025}, size_t{2999}}) {
+    std::string withEnd = content;
+    withEnd[at] = '\x1A';
+    std::string expected;
+    for (size_t i = 0; i < at; ++i) {
+      if (withEnd[i] != '\r') expected.push_back(withEnd[i]);
+    }
+    EXPECT_EQ(ReadAll(withEnd), expected) << "0x1A at " << at;
+  }
+}
+
+TEST(TextReader, ReopensAfresh) {
+  TempFile first(Bytes({0x41, 0x1A}));
+  TempFile second("BC");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(first.path()));
+  EXPECT_EQ(reader.Next(), 0x41);
+  EXPECT_EQ(reader.Next(), -1);
+  reader.Close();
+  ASSERT_TRUE(reader.Open(second.path()));
+  EXPECT_EQ(reader.Next(), 'B');
+  EXPECT_EQ(reader.Next(), 'C');
+  EXPECT_EQ(reader.Next(), -1);
+  reader.Close();
+  reader.Close();  // a second Close does nothing
+}
+
+TEST(TextReader, RefusesWhatIsNoReadableFile) {
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(""));
+  EXPECT_FALSE(reader.Open((TempDir() + "/missing.txt").c_str()));
+  EXPECT_FALSE(reader.Open((TempDir() + "/no-such-folder/a.txt").c_str()));
+  EXPECT_FALSE(reader.Open(TempDir().c_str())) << "a folder";
+  EXPECT_EQ(reader.Next(), -1) << "a refused reader holds nothing";
+}
+
+#ifndef _WIN32
+TEST(TextReader, RefusesAFifoWithoutBlocking) {
+  const std::string fifo = TempDir() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto opened = std::async(std::launch::async, [&] {
+    TextReader reader;
+    return reader.Open(fifo.c_str());
+  });
+  if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Unblock the open so that the test can end, then fail.
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    close(writer);
+    FAIL() << "opening a FIFO with no writer blocked";
+  }
+  EXPECT_FALSE(opened.get());
+  unlink(fifo.c_str());
+}
+
+TEST(TextReader, RefusesAFileTheUserMayNotRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may read any file";
+  TempFile file("secret");
+  ASSERT_EQ(chmod(file.path(), 0), 0);
+  TextReader reader;
+  EXPECT_FALSE(reader.Open(file.path()));
+}
+
+TEST(TextReader, RefusesADevice) {
+  TextReader reader;
+  EXPECT_FALSE(reader.Open("/dev/null"));
+  EXPECT_FALSE(reader.Open("/dev/zero"));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "tests/test_files.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary folder, removed with all it holds when the test process ends.
+struct PrivateTempDir {
+  PrivateTempDir() {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path = fs::temp_directory_path() / ("veltoma-test-" + std::to_string(stamp));
+    fs::create_directories(path);
+  }
+  ~PrivateTempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+}  // namespace
+
+std::string TempDir() {
+  static const PrivateTempDir dir;
+  return dir.path.string();
+}
+
+TempFile::TempFile(const std::string& bytes, const std::string& name) {
+  static std::atomic<int> serial{0};
+  const std::string file = name.empty() ? "t" + std::to_string(serial++) + ".txt" : name;
+  path_ = (fs::path(TempDir()) / file).string();
+  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path_);
+}
+
+TempFile::~TempFile() {
+  std::error_code ignored;
+  fs::remove(path_, ignored);
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Repeat(const std::string& text, int count) {
+  std::string s;
+  s.reserve(text.size() * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) s += text;
+  return s;
+}
+
+std::string CorpusDir() {
+  std::error_code ec;
+  return fs::is_directory(VELTOMA_CORPUS_DIR, ec) ? std::string(VELTOMA_CORPUS_DIR) : std::string();
+}
+
+std::string CorpusPath(const std::string& name) {
+  const std::string dir = CorpusDir();
+  return dir.empty() ? std::string() : (fs::path(dir) / name).string();
+}

@@ -1,0 +1,36 @@
+// Files on disk for the tests: temporary files with given bytes, and the corpus of real texts.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// A file with the given bytes in a private temporary folder, removed when it goes out of scope.
+class TempFile {
+ public:
+  // Writes bytes to a new file; name is its file name (a unique one when empty).
+  explicit TempFile(const std::string& bytes, const std::string& name = "");
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+
+  // The file's full path, as the analysis takes it.
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// The private temporary folder of this test process, created on first use.
+std::string TempDir();
+
+// A byte string from a list of byte values.
+std::string Bytes(std::initializer_list<int> bytes);
+
+// count copies of text, joined.
+std::string Repeat(const std::string& text, int count);
+
+// The full path of a text in the corpus of real Shift_JIS texts, or "" when the corpus is absent.
+std::string CorpusPath(const std::string& name);
+
+// The folder of the corpus of real Shift_JIS texts, or "" when it is absent.
+std::string CorpusDir();
