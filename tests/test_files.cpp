@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -48,6 +49,14 @@ TempFile::~TempFile() {
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+std::string Hex(const char* hex) {
+  std::string s;
+  std::istringstream in(hex);
+  unsigned value = 0;
+  while (in >> std::hex >> value) s.push_back(static_cast<char>(value));
   return s;
 }
 

@@ -26,6 +26,9 @@ std::string TempDir();
 // A byte string from a list of byte values.
 std::string Bytes(std::initializer_list<int> bytes);
 
+// A byte string from hexadecimal byte values separated by blanks: "82 A0".
+std::string Hex(const char* hex);
+
 // count copies of text, joined.
 std::string Repeat(const std::string& text, int count);
 

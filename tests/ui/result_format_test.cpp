@@ -1,0 +1,180 @@
+#include "ui/result_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+
+namespace {
+
+// The Japanese pieces of the formats, as Shift_JIS bytes.
+const std::string kAverageLength = Hex("20 28 95 BD 8B CF 95 B6 92 B7 81 46");     // " (平均文長："
+const std::string kAveragePerSentence = Hex("20 28 95 B6 8F CD 92 86 95 BD 8B CF 81 46");  // " (文章中平均："
+const std::string kSheets = Hex("20 28 8C B4 8D 65 97 70 8E 86");   // " (原稿用紙"
+const std::string kSheetsAnd = Hex("96 87 82 C6");                  // "枚と"
+const std::string kLinesEnd = Hex("8D 73 29");                      // "行)"
+const std::string kWarning =  // "!!鍵括弧が不正!!： <「> が <」> より"
+    Hex("21 21 8C AE 8A 87 8C CA 82 AA 95 73 90 B3 21 21 81 46 20 3C 81 75 3E 20 82 AA 20 3C 81 76 "
+        "3E 20 82 E6 82 E8");
+const std::string kMore = Hex("8C C2 91 BD 82 A2 82 C5 82 B7");       // "個多いです"
+const std::string kFewer = Hex("8C C2 8F AD 82 C8 82 A2 82 C5 82 B7");  // "個少ないです"
+
+std::string Sheets(int lines, int sheets, int rest) {
+  return std::to_string(lines) + kSheets + std::to_string(sheets) + kSheetsAnd +
+         std::to_string(rest) + kLinesEnd;
+}
+
+std::string FormatRow(const TextStats& stats, int row) {
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  FormatResults(stats, grid);
+  return RowText(grid, row);
+}
+
+struct FormatCase {
+  const char* shows;
+  std::function<void(TextStats&)> set;
+  int row;
+  std::string text;
+};
+
+TEST(FormatResults, RowTexts) {
+  const std::vector<FormatCase> cases = {
+      {"a half", [](TextStats& s) { s.total = 1234, s.hiragana = 617; }, 21, "617 (50.00%)"},
+      {"3.125 ties to even", [](TextStats& s) { s.total = 32, s.hiragana = 1; }, 21, "1 (3.12%)"},
+      {"9.375 ties to even", [](TextStats& s) { s.total = 32, s.katakana = 3; }, 22, "3 (9.38%)"},
+      {"0.125 ties to even", [](TextStats& s) { s.total = 800, s.kanji = 1; }, 23, "1 (0.12%)"},
+      {"a third", [](TextStats& s) { s.total = 3, s.kanji = 1; }, 23, "1 (33.33%)"},
+      {"two thirds", [](TextStats& s) { s.total = 3, s.kanji = 2; }, 23, "2 (66.67%)"},
+      {"all", [](TextStats& s) { s.total = 5, s.latin = 5; }, 24, "5 (100.00%)"},
+      {"none", [](TextStats& s) { s.total = 7; }, 25, "0 (0.00%)"},
+      {"multiplication first", [](TextStats& s) { s.total = 160, s.digits = 23; }, 25,
+       "23 (14.38%)"},
+      {"a hundredth", [](TextStats& s) { s.total = 20000, s.bracketedChars = 1; }, 33, "1 (0.01%)"},
+      {"the largest total", [](TextStats& s) { s.total = 2147483640; }, 20, "2147483640"},
+      {"a count too large for count x 100 in 32 bits",
+       [](TextStats& s) { s.total = 2147483640, s.kanji = 2147483639; }, 23,
+       "2147483639 (100.00%)"},
+      {"average length", [](TextStats& s) { s.total = 100, s.sentences = 3; }, 26,
+       "3" + kAverageLength + "33.33)"},
+      {"average length 3.5", [](TextStats& s) { s.total = 7, s.sentences = 2; }, 26,
+       "2" + kAverageLength + "3.50)"},
+      {"commas per sentence", [](TextStats& s) { s.total = 9, s.commas = 5, s.sentences = 3; }, 28,
+       "5" + kAveragePerSentence + "1.67)"},
+      {"one line", [](TextStats&) {}, 29, Sheets(1, 0, 1)},
+      {"19 lines", [](TextStats& s) { s.manuscriptLines = 18; }, 29, Sheets(19, 0, 19)},
+      {"one sheet", [](TextStats& s) { s.manuscriptLines = 19; }, 29, Sheets(20, 1, 0)},
+      {"sheets and lines", [](TextStats& s) { s.manuscriptLines = 45; }, 29, Sheets(46, 2, 6)},
+      {"the largest line count", [](TextStats& s) { s.manuscriptLines = 2147483640; }, 29,
+       Sheets(2147483641, 107374182, 1)},
+      {"line breaks", [](TextStats& s) { s.lineBreaks = 12; }, 30, "12"},
+      {"regions", [](TextStats& s) { s.bracketRegions = 4; }, 31, "4"},
+      {"bracketed sentences are a share of sentences",
+       [](TextStats& s) { s.total = 1000, s.sentences = 8, s.bracketedSentences = 3; }, 34,
+       "3 (37.50%)"},
+      {"more openers", [](TextStats& s) { s.total = 2, s.bracketDepth = 2; }, 15,
+       kWarning + "2" + kMore},
+      {"fewer openers", [](TextStats& s) { s.total = 3, s.bracketDepth = -3; }, 15,
+       kWarning + "3" + kFewer},
+      {"balanced", [](TextStats&) {}, 15, ""},
+  };
+  for (const FormatCase& c : cases) {
+    TextStats stats{};
+    c.set(stats);
+    EXPECT_EQ(FormatRow(stats, c.row), c.text) << c.shows;
+  }
+}
+
+// The longest text of each row, and the warnings at the edge of a plain row's 49 bytes.
+TEST(FormatResults, LongestTexts) {
+  // Ten-digit counts; commas over a single sentence give the longest average.
+  TextStats s{};
+  s.total = s.hiragana = s.katakana = s.kanji = s.latin = s.digits = 2147483640;
+  s.bracketedChars = s.commas = s.lineBreaks = s.bracketRegions = 2147483640;
+  s.sentences = 1;
+  s.manuscriptLines = 2147483638;  // 2147483639 lines: 107374181 sheets and 19 lines
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  FormatResults(s, grid);
+  const int longest[][2] = {{20, 10}, {21, 20}, {22, 20}, {23, 20}, {24, 20}, {25, 20},
+                            {26, 27}, {28, 38}, {29, 38}, {30, 10}, {31, 10}, {33, 20}};
+  for (const auto& row : longest) {
+    EXPECT_EQ(std::strlen(RowText(grid, row[0])), static_cast<size_t>(row[1])) << "row " << row[0];
+  }
+  s.sentences = s.bracketedSentences = 2147483640;
+  FormatResults(s, grid);
+  EXPECT_EQ(std::strlen(RowText(grid, 34)), 20U);
+
+  struct WarningCase {
+    int depth;
+    size_t bytes;
+  };
+  const WarningCase warnings[] = {{999, 49}, {1000, 50}, {-9, 49}, {-10, 50},
+                                  {2147483640, 56}, {-2147483640, 58}};
+  for (const WarningCase& w : warnings) {
+    TextStats d{};
+    d.bracketDepth = w.depth;
+    InitResultGrid(grid);
+    FormatResults(d, grid);
+    const std::string text = RowText(grid, kWarningRow);
+    EXPECT_EQ(text.size(), w.bytes) << "depth " << w.depth;
+    const std::string count = std::to_string(w.depth < 0 ? -std::int64_t{w.depth} : w.depth);
+    EXPECT_EQ(text, kWarning + count + (w.depth > 0 ? kMore : kFewer)) << "whole, depth " << w.depth;
+    EXPECT_EQ(std::strlen(RowText(grid, 14)), 25U) << "row 14 untouched";
+    EXPECT_STREQ(RowText(grid, 16), "") << "row 16 untouched";
+  }
+}
+
+// Rows whose divisor is 0 keep the previous file's text; row 15 empties when balanced.
+TEST(FormatResults, TwoAnalysesIntoOneGrid) {
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  TextStats first{};
+  first.total = 10;
+  first.hiragana = 5;
+  first.sentences = 2;
+  first.commas = 1;
+  first.bracketedChars = 4;
+  first.bracketedSentences = 1;
+  first.bracketDepth = 1;
+  first.lineBreaks = 3;
+  first.manuscriptLines = 3;
+  FormatResults(first, grid);
+
+  TextStats second{};  // an empty file: every tally 0
+  FormatResults(second, grid);
+  EXPECT_STREQ(RowText(grid, 20), "0");
+  EXPECT_STREQ(RowText(grid, 21), "5 (50.00%)");
+  EXPECT_STREQ(RowText(grid, 22), "0 (0.00%)");
+  EXPECT_EQ(RowText(grid, 26), "2" + kAverageLength + "5.00)");
+  EXPECT_EQ(RowText(grid, 28), "1" + kAveragePerSentence + "0.50)");
+  EXPECT_EQ(RowText(grid, 29), Sheets(1, 0, 1));
+  EXPECT_STREQ(RowText(grid, 30), "0");
+  EXPECT_STREQ(RowText(grid, 31), "0");
+  EXPECT_STREQ(RowText(grid, 33), "4 (40.00%)");
+  EXPECT_STREQ(RowText(grid, 34), "1 (50.00%)");
+  EXPECT_STREQ(RowText(grid, kWarningRow), "");
+
+  // Characters but no sentence: the shares are rewritten, the averages kept.
+  TextStats third{};
+  third.total = 4;
+  third.kanji = 4;
+  FormatResults(third, grid);
+  EXPECT_STREQ(RowText(grid, 21), "0 (0.00%)");
+  EXPECT_STREQ(RowText(grid, 23), "4 (100.00%)");
+  EXPECT_STREQ(RowText(grid, 33), "0 (0.00%)");
+  EXPECT_EQ(RowText(grid, 26), "2" + kAverageLength + "5.00)");
+  EXPECT_STREQ(RowText(grid, 34), "1 (50.00%)");
+
+  // The labels and the rows beside the notes are never written.
+  for (int r : {16, 17, 18, 19, 27, 32, 35, 36, 37, 38, 39}) {
+    EXPECT_STREQ(RowText(grid, r), "") << "row " << r;
+  }
+  EXPECT_EQ(std::strlen(RowText(grid, 0)), 30U);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The texts below are written as Japanese and compiled to Shift_JIS.
+#include "ui/result_format.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The text of one row, built piece by piece.
+class Line {
+ public:
+  Line& Text(const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(end_, text, n);
+    end_ += n;
+    *end_ = '\0';
+    return *this;
+  }
+
+  // "%d": decimal, a minus sign when negative, no grouping.
+  Line& Int(std::int64_t value) {
+    end_ = std::to_chars(end_, Limit(), value).ptr;
+    *end_ = '\0';
+    return *this;
+  }
+
+  // "%.2f": two decimals, correctly rounded, "." as the point.
+  Line& Fixed2(double value) {
+    end_ = std::to_chars(end_, Limit(), value, std::chars_format::fixed, 2).ptr;
+    *end_ = '\0';
+    return *this;
+  }
+
+  const char* c_str() const { return text_; }
+
+ private:
+  char* Limit() { return text_ + sizeof text_ - 1; }
+
+  char text_[96] = {};
+  char* end_ = text_;
+};
+
+// count x 100 / divisor in double, the multiplication first.
+double Share(std::int32_t count, std::int32_t divisor) {
+  return static_cast<double>(count) * 100.0 / static_cast<double>(divisor);
+}
+
+// "%d (%.2f%)": a count and its share, for example 617 (50.00%).
+void WriteShare(ResultGrid& grid, int row, std::int32_t count, std::int32_t divisor) {
+  WriteRow(grid, row, Line().Int(count).Text(" (").Fixed2(Share(count, divisor)).Text("%)").c_str());
+}
+
+}  // namespace
+
+void FormatResults(const TextStats& s, ResultGrid& grid) {
+  WriteRow(grid, 20, Line().Int(s.total).c_str());
+
+  if (s.total > 0) {
+    WriteShare(grid, 21, s.hiragana, s.total);
+    WriteShare(grid, 22, s.katakana, s.total);
+    WriteShare(grid, 23, s.kanji, s.total);
+    WriteShare(grid, 24, s.latin, s.total);
+    WriteShare(grid, 25, s.digits, s.total);
+  }
+
+  if (s.sentences > 0) {
+    const double sentences = s.sentences;
+    WriteRow(grid, 26, Line().Int(s.sentences).Text(" (平均文長：").Fixed2(s.total / sentences)
+                           .Text(")").c_str());
+    WriteRow(grid, 28, Line().Int(s.commas).Text(" (文章中平均：").Fixed2(s.commas / sentences)
+                           .Text(")").c_str());
+  }
+
+  // The lines that the text fills, as whole sheets of 20 lines and the rest.
+  const std::int64_t lines = std::int64_t{s.manuscriptLines} + 1;
+  WriteRow(grid, 29, Line().Int(lines).Text(" (原稿用紙").Int(lines / 20).Text("枚と")
+                         .Int(lines % 20).Text("行)").c_str());
+
+  WriteRow(grid, 30, Line().Int(s.lineBreaks).c_str());
+  WriteRow(grid, 31, Line().Int(s.bracketRegions).c_str());
+  if (s.total > 0) WriteShare(grid, 33, s.bracketedChars, s.total);
+  if (s.sentences > 0) WriteShare(grid, 34, s.bracketedSentences, s.sentences);
+
+  const std::int64_t depth = s.bracketDepth;
+  if (depth > 0) {
+    WriteRow(grid, kWarningRow, Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(depth)
+                                    .Text("個多いです").c_str());
+  } else if (depth < 0) {
+    WriteRow(grid, kWarningRow, Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(-depth)
+                                    .Text("個少ないです").c_str());
+  } else {
+    WriteRow(grid, kWarningRow, "");
+  }
+}

@@ -1,0 +1,13 @@
+// The value texts of the results table, formatted from the tallies of an analysis.
+#pragma once
+
+#include "analysis/text_stats.h"
+#include "ui/result_grid.h"
+
+// Writes the value rows and the warning row of grid from the tallies of a successful analysis.
+//
+// A share or an average whose divisor is 0 (no characters, no sentences) is
+// not written, and its row keeps the text it held before. Numbers are printed
+// in "C" style whatever the locale; two-decimal values are rounded correctly
+// from the exact double, halfway cases to the even digit.
+void FormatResults(const TextStats& stats, ResultGrid& grid);

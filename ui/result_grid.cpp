@@ -1,0 +1,65 @@
+// The labels below are written as Japanese and compiled to Shift_JIS.
+#include "ui/result_grid.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kLabels[kLabelRows] = {
+    "全文字数（スペース,改行除く）:",
+    "ひらがな数：",
+    "カタカナ数（ヵヶ除く）:",
+    "漢字数（ヵヶ含む）:",
+    "英字数:",
+    "数字数（アラビア数字のみ）:",
+    "文章の数:",
+    "（。、！？」の数、連続は除く）",
+    "、，の数:",
+    "20×20原稿用紙における行数:",
+    "故意の改行の数:",
+    "鍵括弧で囲まれた領域の数:",
+    "（鍵括弧内の鍵括弧は数えない）",
+    "鍵括弧で囲まれた全文字数:",
+    "鍵括弧で囲まれた文章の数:",
+};
+
+// The notes under labels 6 and 11 sit closer to the label above them.
+constexpr bool IsNoteRow(int r) { return r == 7 || r == 12; }
+
+char* RowBuffer(ResultGrid& grid, int r) {
+  return r == kWarningRow ? grid.warning : grid.rows[r];
+}
+
+}  // namespace
+
+void InitResultGrid(ResultGrid& grid) {
+  for (int r = 0; r < kGridRows; ++r) WriteRow(grid, r, r < kLabelRows ? kLabels[r] : "");
+}
+
+const char* RowText(const ResultGrid& grid, int r) {
+  return r == kWarningRow ? grid.warning : grid.rows[r];
+}
+
+int RowCapacity(int r) { return (r == kWarningRow ? kWarningBytes : kRowBytes) - 1; }
+
+void WriteRow(ResultGrid& grid, int r, const char* text) {
+  // A text too long for the row is cut before the first character that does
+  // not fit whole, so that no Shift_JIS pair is split.
+  const int capacity = RowCapacity(r);
+  int length = 0;
+  while (text[length] != '\0') {
+    const auto b = static_cast<unsigned char>(text[length]);
+    const bool pair = (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
+    const int width = pair && text[length + 1] != '\0' ? 2 : 1;
+    if (length + width > capacity) break;
+    length += width;
+  }
+  char* row = RowBuffer(grid, r);
+  std::memcpy(row, text, static_cast<size_t>(length));
+  row[length] = '\0';
+}
+
+RowPosition RowPositionOf(int r) {
+  const int line = r % 20;
+  return RowPosition{r < 20 ? 80 : 320, 10 + 26 * line - (IsNoteRow(r) ? 6 : 0)};
+}
