@@ -1,0 +1,87 @@
+#include "cli/cli_report.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_files.h"
+#include "ui/result_format.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
+  EXPECT_EQ(ShiftJisToUtf8(Hex("82 A0 81 7E 83 94 B1 41")), "あ×ヴｱA");
+  EXPECT_EQ(ShiftJisToUtf8(Hex("87 40 ED 40")), "①纊") << "vendor extensions of code page 932";
+  EXPECT_EQ(ShiftJisToUtf8(Hex("41 82")), "A\xEF\xBF\xBD") << "a cut-off pair";
+  EXPECT_EQ(ShiftJisToUtf8(Hex("41 A0 42")), "A\xEF\xBF\xBD" "B") << "an unassigned byte";
+  EXPECT_EQ(ShiftJisToUtf8(""), "");
+}
+
+TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  TextStats stats{};
+  stats.total = 4;
+  stats.hiragana = 2;
+  stats.sentences = 1;
+  stats.bracketDepth = 1;
+  FormatResults(stats, grid);
+
+  const std::vector<std::string> utf8 = Lines(RenderTable(grid, TableEncoding::Utf8));
+  ASSERT_EQ(utf8.size(), 16U);
+  EXPECT_EQ(utf8[0], "全文字数（スペース,改行除く）:  4");
+  EXPECT_EQ(utf8[1], "ひらがな数：                    2 (50.00%)");
+  EXPECT_EQ(utf8[4], "英字数:                         0 (0.00%)");
+  EXPECT_EQ(utf8[7], "（。、！？」の数、連続は除く）") << "a note has no value and no padding";
+  EXPECT_EQ(utf8[9], "20×20原稿用紙における行数:      1 (原稿用紙0枚と1行)")
+      << "× is narrow in UTF-8";
+  EXPECT_EQ(utf8[15], "!!鍵括弧が不正!!： <「> が <」> より1個多いです");
+
+  // In Shift_JIS every two-byte character is two columns, × included.
+  const std::vector<std::string> sjis = Lines(RenderTable(grid, TableEncoding::ShiftJis));
+  ASSERT_EQ(sjis.size(), 16U);
+  EXPECT_EQ(sjis[9], Hex("32 30 81 7E 32 30 8C B4 8D 65 97 70 8E 86 82 C9 82 A8 82 AF 82 E9 8D 73 "
+                         "90 94 3A") + "     1" + Hex("20 28 8C B4 8D 65 97 70 8E 86") + "0" +
+                         Hex("96 87 82 C6") + "1" + Hex("8D 73 29"));
+  for (int r : {0, 1, 4, 9}) EXPECT_EQ(sjis[r].find_first_of("0123456789", 28), 32U) << r;
+}
+
+TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  TextStats stats{};
+  stats.total = 3;
+  stats.kanji = 3;
+  FormatResults(stats, grid);
+
+  const std::string path = "a\"b\\c\n\x01" "\x82\xA0" "\xE3\x81\x82";  // controls, Shift_JIS, UTF-8
+  const std::string line = RenderJson(path, AnalyzeOk, stats, grid);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  const auto json = nlohmann::ordered_json::parse(line);
+  EXPECT_EQ(json["file"], "a\"b\\c\n\x01\xEF\xBF\xBD\xEF\xBF\xBD\xE3\x81\x82");
+  EXPECT_EQ(json["result"], 0);
+  std::vector<std::string> names;
+  for (const auto& item : json["stats"].items()) names.push_back(item.key());
+  ASSERT_EQ(names.size(), 14U);
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], kTextStatsFields[i].name);
+  EXPECT_EQ(json["stats"]["kanji"], 3);
+  EXPECT_EQ(json["rows"]["23"], "3 (100.00%)");
+  EXPECT_EQ(json["rows"]["29"], "1 (原稿用紙0枚と1行)");
+  EXPECT_FALSE(json["rows"].contains("15")) << "an empty row is left out";
+  EXPECT_FALSE(json["rows"].contains("26")) << "no sentence: no average";
+
+  const auto failed = nlohmann::ordered_json::parse(RenderJson("x.txt", AnalyzeTooLong, stats, grid));
+  EXPECT_EQ(failed.dump(), R"({"file":"x.txt","result":-3})");
+}
+
+}  // namespace
