@@ -39,3 +39,37 @@ require_packages() {
 
 # The packages that the native build and its tests need.
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev)
+
+# The packages that the Windows build and its tests under Wine need.
+WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic
+  locales python3-xlib imagemagick)
+
+# start_xvfb: starts a private X server on a free display, exports DISPLAY,
+# and stops it (and Wine's server) when the script ends.
+start_xvfb() {
+  local fifo display
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  trap 'stop_xvfb' EXIT
+}
+
+stop_xvfb() {
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+
+# start_wine_server: sets the prefix up and keeps one Wine server with its
+# services running for WINEPREFIX, detached from this script's output. Without
+# it each test would start its own, whose services keep the test's output
+# open for seconds after the test has ended.
+start_wine_server() {
+  scripts/wine-env wineboot </dev/null >/dev/null 2>&1
+  wineserver -w
+  wineserver -p </dev/null >/dev/null 2>&1
+  scripts/wine-env wineboot </dev/null >/dev/null 2>&1
+}

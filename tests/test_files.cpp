@@ -35,7 +35,12 @@ std::string TempDir() {
 TempFile::TempFile(const std::string& bytes, const std::string& name) {
   static std::atomic<int> serial{0};
   const std::string file = name.empty() ? "t" + std::to_string(serial++) + ".txt" : name;
-  path_ = (fs::path(TempDir()) / file).string();
+  // Joined as bytes, so that a name in the system's code page stays as it is.
+#ifdef _WIN32
+  path_ = TempDir() + "\\" + file;
+#else
+  path_ = TempDir() + "/" + file;
+#endif
   std::ofstream out(path_, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path_);
