@@ -6,7 +6,6 @@ bool TextReader::Open(const char* path) {
   Close();
   file_ = OpenFileForReading(path);
   if (file_ == kNoFile) return false;
-  next_ = end_ = buffer_;
   ended_ = false;
   return true;
 }
@@ -14,40 +13,36 @@ bool TextReader::Open(const char* path) {
 void TextReader::Close() {
   if (file_ != kNoFile) CloseFileForReading(file_);
   file_ = kNoFile;
-  next_ = end_ = buffer_;
+  Empty();
+}
+
+void TextReader::Empty() {
+  run_ = TextRun{buffer_, buffer_};
+  runEnd_ = blockEnd_ = buffer_;
   ended_ = true;
 }
 
-int TextReader::Refill() {
-  while (!ended_) {
-    const int got = ReadFileBlock(file_, buffer_, kReaderBlockSize);
-    if (got <= 0) {  // the end of the file, or a read failure: either way the text ends
-      ended_ = true;
-      break;
-    }
-    unsigned char* end = buffer_ + got;
-
-    // The first 0x1A ends the text: cut the block before it and read no more.
-    if (auto* eof = static_cast<unsigned char*>(std::memchr(buffer_, 0x1A, end - buffer_))) {
-      end = eof;
-      ended_ = true;
-    }
-
-    // Leave out every 0x0D, closing up the gaps. Most blocks hold one per line
-    // at most, so the scan jumps from one to the next with memchr.
-    auto* out = static_cast<unsigned char*>(std::memchr(buffer_, 0x0D, end - buffer_));
-    if (out != nullptr) {
-      for (const unsigned char* in = out + 1; in < end; ++in) {
-        if (*in != 0x0D) *out++ = *in;
+TextRun TextReader::TakeRun() {
+  for (;;) {
+    const unsigned char* next = runEnd_ + 1;  // when the last run ended at a carriage return
+    if (runEnd_ == blockEnd_) {
+      if (ended_) break;
+      const int got = ReadFileBlock(file_, buffer_, kReaderBlockSize);
+      if (got <= 0) break;  // the end of the file, or a read failure: either way the text ends
+      next = buffer_;
+      blockEnd_ = buffer_ + got;
+      // The first 0x1A ends the text: the block's text stops before it and no block follows.
+      if (const void* eof = std::memchr(buffer_, 0x1A, static_cast<size_t>(got))) {
+        blockEnd_ = static_cast<const unsigned char*>(eof);
+        ended_ = true;
       }
-      end = out;
     }
-
-    next_ = buffer_;
-    end_ = end;
-    if (next_ < end_) return *next_++;
-    // A block of nothing but carriage returns: read the next one at once.
+    // The run goes on to the next carriage return, or to the end of the block's text.
+    const void* cr = std::memchr(next, 0x0D, static_cast<size_t>(blockEnd_ - next));
+    runEnd_ = cr != nullptr ? static_cast<const unsigned char*>(cr) : blockEnd_;
+    if (next < runEnd_) return TextRun{next, runEnd_};
+    // An empty run: a carriage return directly after another, or first in the block.
   }
-  next_ = end_ = buffer_;
-  return -1;
+  Empty();
+  return run_;
 }

@@ -6,12 +6,24 @@
 // the first 0x1A byte ends the text; no block after it is read. Every other
 // byte passes unchanged and in file order. After the end of the text Next()
 // returns -1 on every call.
+//
+// The bytes are not moved to close up the carriage returns: a block is handed
+// out as the runs of bytes between them, and a byte costs one comparison and
+// one load. Only at the end of a run, about once per line of a text with CR LF
+// line ends, does the reader step over the carriage return and look for the
+// next one.
 #pragma once
 
 #include "analysis/file_access.h"
 
 // The size of one block read from the file, and of the reader's buffer.
 constexpr int kReaderBlockSize = 512;
+
+// A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A.
+struct TextRun {
+  const unsigned char* next;  // the next byte to hand out
+  const unsigned char* end;   // one past the run's last byte
+};
 
 class TextReader {
  public:
@@ -24,18 +36,32 @@ class TextReader {
   bool Open(const char* path);
 
   // The next byte of the text (0-255), or -1 once the text has ended, and on every later call.
-  int Next() { return next_ < end_ ? *next_++ : Refill(); }
+  int Next() { return NextByte(run_); }
+
+  // Next() for a loop that keeps the current run in a variable of its own, which
+  // the compiler can hold in registers: run starts empty ({}), is passed to
+  // every call and is not touched otherwise. Use one of the two, not both.
+  int NextByte(TextRun& run) { return run.next < run.end ? *run.next++ : FirstOfNewRun(run); }
 
   // Releases the file; calling it again, or without an open file, does nothing.
   void Close();
 
  private:
-  // Reads blocks until one leaves a byte to hand out; that byte, or -1 at the end of the text.
-  int Refill();
+  int FirstOfNewRun(TextRun& run) {
+    run = TakeRun();
+    return run.next < run.end ? *run.next++ : -1;
+  }
+
+  // The run after the last one handed out, reading blocks as needed; an empty run at the end.
+  TextRun TakeRun();
+
+  // Puts the reader in the state of the end of the text.
+  void Empty();
 
   FileHandle file_ = kNoFile;
-  const unsigned char* next_ = buffer_;  // the next byte to hand out
-  const unsigned char* end_ = buffer_;   // one past the last byte left in the buffer
-  bool ended_ = true;                    // no further block is to be read
+  TextRun run_ = {buffer_, buffer_};         // what is left of the run that Next() hands out
+  const unsigned char* runEnd_ = buffer_;    // where the last run handed out ends: a 0x0D or blockEnd_
+  const unsigned char* blockEnd_ = buffer_;  // one past the block's last byte of text
+  bool ended_ = true;                        // no further block is to be read
   unsigned char buffer_[kReaderBlockSize] = {};
 };
