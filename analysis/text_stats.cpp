@@ -1,5 +1,7 @@
 #include "analysis/text_stats.h"
 
+#include <cstddef>
+
 #include "analysis/text_reader.h"
 
 const std::array<TextStatsField, 14> kTextStatsFields = {{
@@ -77,6 +79,83 @@ constexpr bool MayHang(int c, CharClass cls) {
   return cls != CharClass::None || c == kClosingDoubleBracket;
 }
 
+// What the character steps ask of a code, as one bit per question.
+enum Trait : unsigned {
+  kHiraganaTrait = 1U << 0,
+  kKatakanaTrait = 1U << 1,
+  kKanjiTrait = 1U << 2,
+  kLatinTrait = 1U << 3,
+  kDigitTrait = 1U << 4,
+  kAsciiDigitTrait = 1U << 5,
+  kCommaTrait = 1U << 6,
+  kTerminatorTrait = 1U << 7,
+  kLineBreakTrait = 1U << 8,
+  kCountedTrait = 1U << 9,       // neither a space nor a line break
+  kOpeningTrait = 1U << 10,      // an opening corner bracket
+  kClosingTrait = 1U << 11,      // a closing corner bracket
+  kMayHangTrait = 1U << 12,      // may hang beyond the 20th cell
+};
+
+constexpr std::uint16_t TraitsOf(int c) {
+  const CharClass cls = ClassOf(c);
+  unsigned traits = 0;
+  if (IsHiragana(c)) traits |= kHiraganaTrait;
+  if (IsKatakana(c)) traits |= kKatakanaTrait;
+  if (IsKanji(c)) traits |= kKanjiTrait;
+  if (IsLatin(c)) traits |= kLatinTrait;
+  if (IsDigit(c)) traits |= kDigitTrait;
+  if (IsAsciiDigit(c)) traits |= kAsciiDigitTrait;
+  if (cls == CharClass::Comma) traits |= kCommaTrait;
+  if (cls == CharClass::Terminator) traits |= kTerminatorTrait;
+  if (c == kLineBreak) traits |= kLineBreakTrait;
+  if (!IsSpaceOrBreak(c)) traits |= kCountedTrait;
+  if (IsOpeningBracket(c)) traits |= kOpeningTrait;
+  if (IsClosingBracket(c)) traits |= kClosingTrait;
+  if (MayHang(c, cls)) traits |= kMayHangTrait;
+  return static_cast<std::uint16_t>(traits);
+}
+
+// The traits of every code, looked up in two steps: its high byte picks one
+// of seven pages, and its low byte the entry. The pages are those of the
+// one-byte codes and of rows 0x81, 0x82, 0x83 and 0x88, where the sets and
+// marks begin and end; every row from 0x89 up is kanji throughout, and every
+// other row holds nothing the rules single out. All are worked out from the
+// tests above as the program is compiled.
+constexpr int kTraitPages = 7;
+constexpr int kPageRows[kTraitPages] = {0x00, 0x81, 0x82, 0x83, 0x88, 0x89, 0x84};
+
+constexpr int PageOfRow(int row) {
+  if (row >= 0x89) return 5;
+  for (int page = 0; page < 5; ++page) {
+    if (kPageRows[page] == row) return page;
+  }
+  return 6;
+}
+
+struct TraitTable {
+  std::uint8_t pageOfRow[256];
+  std::uint16_t traits[kTraitPages][256];
+};
+
+constexpr TraitTable MakeTraitTable() {
+  TraitTable table{};
+  for (int row = 0; row < 256; ++row) table.pageOfRow[row] = static_cast<std::uint8_t>(PageOfRow(row));
+  for (int page = 0; page < kTraitPages; ++page) {
+    for (int low = 0; low < 256; ++low) table.traits[page][low] = TraitsOf(kPageRows[page] * 256 + low);
+  }
+  return table;
+}
+
+constexpr TraitTable kTraitTable = MakeTraitTable();
+
+// The traits of code c (0-0xFFFF).
+inline unsigned Traits(int c) {
+  return kTraitTable.traits[kTraitTable.pageOfRow[(c >> 8) & 0xFF]][c & 0xFF];
+}
+
+// Whether traits holds trait: 1 or 0, to be added to a tally.
+constexpr int Has(unsigned traits, Trait trait) { return (traits & trait) != 0 ? 1 : 0; }
+
 // A plain letter is hiragana, katakana other than ヰ ヱ, or kanji from 0x889F
 // up. It is counted in total and in exactly one of the three letter tallies,
 // is of class None, cannot hang, and is no bracket, digit or line break: the
@@ -85,97 +164,185 @@ constexpr bool IsPlainLetter(int c) {
   return c >= 0x889F || IsHiragana(c) || (c >= 0x8340 && c <= 0x8393 && c != 0x8390 && c != 0x8391);
 }
 
+// The plain letters that begin with one lead byte: trails trail bytes from
+// firstTrail on, all of one set. A row holds the first unbroken stretch of
+// plain letters after its lead byte (all 256 trails for a kanji row); a plain
+// letter outside it, such as ヲ and ン after ヰ ヱ, takes the long way.
+struct LetterRow {
+  std::uint16_t trails;  // 0 when the byte begins no plain letter
+  std::uint8_t firstTrail;
+  // What one letter of the row adds to a stretch's count of kanji and
+  // katakana, kept in one word: kanji in the low 16 bits, katakana in the
+  // high ones. A stretch holds at most 256 letters, so neither overflows.
+  std::uint32_t setCount;
+};
+
+constexpr std::uint32_t kOneKanji = 1;
+constexpr std::uint32_t kOneKatakana = std::uint32_t{1} << 16;
+
+constexpr LetterRow RowOf(int lead) {
+  LetterRow row{0, 0, 0};
+  if (!IsLeadByte(lead)) return row;
+  int trail = 0;
+  while (trail < 256 && !IsPlainLetter(lead * 256 + trail)) ++trail;
+  if (trail == 256) return row;
+  const int first = lead * 256 + trail;
+  row.firstTrail = static_cast<std::uint8_t>(trail);
+  row.setCount = IsKanji(first) ? kOneKanji : IsKatakana(first) ? kOneKatakana : 0;
+  while (trail < 256 && IsPlainLetter(lead * 256 + trail)) ++trail;
+  row.trails = static_cast<std::uint16_t>(trail - row.firstTrail);
+  return row;
+}
+
+// Whether every letter of the row is in the row's set and in no other.
+constexpr bool RowIsOneSet(int lead, LetterRow row) {
+  for (int trail = row.firstTrail; trail < row.firstTrail + row.trails; ++trail) {
+    const int c = lead * 256 + trail;
+    if (IsKanji(c) != (row.setCount == kOneKanji) ||
+        IsKatakana(c) != (row.setCount == kOneKatakana) ||
+        IsHiragana(c) != (row.setCount == 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct LetterRows {
+  LetterRow row[256];
+};
+
+constexpr LetterRows MakeLetterRows() {
+  LetterRows rows{};
+  for (int lead = 0; lead < 256; ++lead) rows.row[lead] = RowOf(lead);
+  return rows;
+}
+
+// The rows of all 256 bytes, worked out from the character sets as the program is compiled.
+constexpr LetterRows kLetterRows = MakeLetterRows();
+
+constexpr bool AllRowsAreOneSet() {
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!RowIsOneSet(lead, kLetterRows.row[lead])) return false;
+  }
+  return true;
+}
+static_assert(AllRowsAreOneSet(), "a plain letter belongs to exactly one of the three sets");
+
 constexpr int kCellsPerLine = 20;
 
-// The state of one analysis besides the tallies.
+// Below these tallies a stretch of plain letters from one run cannot take a tally past its limit.
+constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
+
+// The state of one analysis: the tallies and what the rules remember between characters.
+//
+// The tallies are kept here, in an object of AnalyzeFile's own, and handed
+// over when the analysis ends: the compiler can then hold them in registers
+// for the whole loop instead of in the caller's record.
 class Analysis {
  public:
-  explicit Analysis(TextStats& stats) : stats_(stats) {}
+  // The tallies as they stand.
+  const TextStats& Tallies() const { return stats_; }
 
   // Applies the character steps to code c; false when a tally has passed its limit.
   bool Character(int c) {
+    // Each tally grows by the outcome of its test, added rather than branched
+    // on: what comes past the short path is a mix of punctuation, brackets,
+    // line breaks and ASCII whose order no branch could guess.
+    const unsigned traits = Traits(c);
+    const bool inBrackets = stats_.bracketDepth > 0;
+    const int closing = Has(traits, kClosingTrait);
+
     // 1. The character sets; a code may be in two of them.
-    if (IsHiragana(c)) ++stats_.hiragana;
-    if (IsKatakana(c)) ++stats_.katakana;
-    if (IsKanji(c)) ++stats_.kanji;
-    if (IsLatin(c)) ++stats_.latin;
-    if (IsDigit(c)) ++stats_.digits;
+    stats_.hiragana += Has(traits, kHiraganaTrait);
+    stats_.katakana += Has(traits, kKatakanaTrait);
+    stats_.kanji += Has(traits, kKanjiTrait);
+    stats_.latin += Has(traits, kLatinTrait);
+    stats_.digits += Has(traits, kDigitTrait);
 
     // 2. The punctuation class.
-    const CharClass cls = ClassOf(c);
-    if (cls == CharClass::Comma) ++stats_.commas;
+    const int comma = Has(traits, kCommaTrait);
+    const int terminator = Has(traits, kTerminatorTrait);
+    stats_.commas += comma;
 
     // 3. Intentional line breaks.
-    if (c == kLineBreak) ++stats_.lineBreaks;
+    const int lineBreak = Has(traits, kLineBreakTrait);
+    stats_.lineBreaks += lineBreak;
 
     // 4. A terminator ends a sentence unless punctuation directly precedes it.
-    if (cls == CharClass::Terminator && prevClass_ == CharClass::None) {
-      ++stats_.sentences;
-      if (stats_.bracketDepth > 0) ++stats_.bracketedSentences;
-    }
+    const int endsSentence = terminator & (prevClass_ == CharClass::None ? 1 : 0);
+    stats_.sentences += endsSentence;
+    stats_.bracketedSentences += inBrackets ? endsSentence : 0;
 
     // 5. Counted characters; a closing bracket is never inside the brackets.
-    if (!IsSpaceOrBreak(c)) {
-      ++stats_.total;
-      if (stats_.bracketDepth > 0 && !IsClosingBracket(c)) ++stats_.bracketedChars;
-    }
+    const int counted = Has(traits, kCountedTrait);
+    stats_.total += counted;
+    stats_.bracketedChars += inBrackets ? counted & (1 - closing) : 0;
 
-    // 6. The manuscript paper.
-    if (c == kLineBreak) {
-      BeginLine();
-    } else if (column_ >= kCellsPerLine && !MayHang(c, cls)) {
-      BeginLine();  // this character takes the new line's first cell
-    } else if (!(IsAsciiDigit(c) && IsAsciiDigit(prevCode_))) {
-      // A run of ASCII digits shares one cell. A full line stays full while
-      // punctuation hangs beyond it, so the count need not grow past 20.
-      if (column_ < kCellsPerLine) ++column_;
-    }
+    // 6. The manuscript paper. A line break, or a character that finds the
+    // line full and may not hang beyond it, begins a new line, whose first
+    // cell it takes (a break uses the cell it leaves empty). Otherwise the character takes the next cell, except that a
+    // run of ASCII digits shares one; a full line stays full while
+    // punctuation hangs beyond it, so the count need not grow past 20.
+    const bool asciiDigit = Has(traits, kAsciiDigitTrait) != 0;
+    const bool newLine =
+        lineBreak != 0 || (column_ >= kCellsPerLine && Has(traits, kMayHangTrait) == 0);
+    const bool nextCell = !(asciiDigit && prevAsciiDigit_) && column_ < kCellsPerLine;
+    stats_.manuscriptLines += newLine ? 1 : 0;
+    column_ = newLine ? 1 : column_ + (nextCell ? 1 : 0);
 
     // 7. A closing bracket at depth 1 closes an outermost region.
-    if (IsClosingBracket(c) && stats_.bracketDepth == 1) ++stats_.bracketRegions;
+    stats_.bracketRegions += stats_.bracketDepth == 1 ? closing : 0;
 
     // 8. The bracket depth.
-    if (IsOpeningBracket(c)) ++stats_.bracketDepth;
-    if (IsClosingBracket(c)) --stats_.bracketDepth;
+    stats_.bracketDepth += Has(traits, kOpeningTrait) - closing;
 
-    // 9. Remember this character for the next.
-    prevCode_ = c;
-    prevClass_ = cls;
+    // 9. Remember this character for the next (a comma is never a terminator).
+    prevAsciiDigit_ = asciiDigit;
+    prevClass_ = static_cast<CharClass>(comma * static_cast<int>(CharClass::Comma) +
+                                        terminator * static_cast<int>(CharClass::Terminator));
     return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit &&
            stats_.lineBreaks <= kTallyLimit;
   }
 
-  // The character steps for a plain letter, where most of them do nothing.
-  bool PlainLetter(int c) {
-    if (c >= 0x889F) {
-      ++stats_.kanji;
-    } else if (c <= 0x82F1) {
-      ++stats_.hiragana;
-    } else {
-      ++stats_.katakana;
+  // The short path: the plain letters at the start of [next, end), as far as
+  // the bytes hold whole pairs; returns where the letters end. Their steps are
+  // those of Character, added up for the whole stretch: each letter counts in
+  // total, in its set and, inside brackets, in bracketedChars; it takes one
+  // cell, and one that finds the line full begins a new line. The stretch is
+  // taken only while the tallies are far from their limits, so that it cannot
+  // take one past.
+  const unsigned char* PlainLetters(const unsigned char* next, const unsigned char* end) {
+    if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
+    const unsigned char* const start = next;
+    std::uint32_t setCount = 0;
+    for (; end - next >= 2; next += 2) {
+      const LetterRow& row = kLetterRows.row[next[0]];
+      if (static_cast<unsigned>(next[1] - row.firstTrail) >= row.trails) break;  // no plain letter
+      setCount += row.setCount;
     }
-    ++stats_.total;
-    if (stats_.bracketDepth > 0) ++stats_.bracketedChars;
-    if (column_ >= kCellsPerLine) {
-      BeginLine();
-    } else {
-      ++column_;
-    }
-    prevCode_ = c;
-    prevClass_ = CharClass::None;
-    return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
+
+    const auto letters = static_cast<std::int32_t>(static_cast<std::size_t>(next - start) / 2);
+    const auto kanji = static_cast<std::int32_t>(setCount & 0xFFFF);
+    const auto katakana = static_cast<std::int32_t>(setCount >> 16);
+    stats_.hiragana += letters - kanji - katakana;
+    stats_.katakana += katakana;
+    stats_.kanji += kanji;
+    stats_.total += letters;
+    if (stats_.bracketDepth > 0) stats_.bracketedChars += letters;
+    // The cells the letters would reach on an endless line, and so the full
+    // lines they pass and the cells they use on the last. With no letters
+    // nothing changes: -1 / 20 is 0, and -1 % 20 + 1 is 0, the column before the text.
+    const int cells = column_ + letters;
+    stats_.manuscriptLines += (cells - 1) / kCellsPerLine;
+    column_ = (cells - 1) % kCellsPerLine + 1;
+    prevClass_ = letters > 0 ? CharClass::None : prevClass_;
+    prevAsciiDigit_ = prevAsciiDigit_ && letters == 0;
+    return next;
   }
 
  private:
-  // A new manuscript line begins with its first cell used: by the character
-  // that begins it, or, after a line break, by the break itself.
-  void BeginLine() {
-    ++stats_.manuscriptLines;
-    column_ = 1;
-  }
-
-  TextStats& stats_;
-  int prevCode_ = 0;                         // code of the previous character
+  TextStats stats_ = {};
+  bool prevAsciiDigit_ = false;              // whether the previous character was an ASCII digit
   int column_ = 0;                           // cells used on the current manuscript line
   CharClass prevClass_ = CharClass::None;    // class of the previous character
 };
@@ -185,20 +352,16 @@ class Analysis {
 AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
   TextReader reader;
   if (!reader.Open(path)) return AnalyzeCannotOpen;
-  stats = TextStats{};
-  Analysis analysis(stats);
+  Analysis analysis;
 
   AnalyzeResult result = AnalyzeOk;
+  TextRun run{};  // the reader's current run, in this loop's own variables
   for (;;) {
-    const int b = reader.Next();
+    run.next = analysis.PlainLetters(run.next, run.end);  // most of a Japanese text
+    const int b = reader.NextByte(run);
     if (b < 0) break;  // the end of the text
     // The trail byte is taken as it comes; at the end of the text it is -1.
-    const int c = IsLeadByte(b) ? b * 256 + reader.Next() : b;
-    if (IsPlainLetter(c)) {
-      if (analysis.PlainLetter(c)) continue;
-      result = AnalyzeTooLong;
-      break;
-    }
+    const int c = IsLeadByte(b) ? b * 256 + reader.NextByte(run) : b;
     if (c == 0) {  // only a lone 0x00 byte; after a lead byte it is an ordinary trail
       result = AnalyzeContainsNul;
       break;
@@ -209,5 +372,6 @@ AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
     }
   }
   reader.Close();
+  stats = analysis.Tallies();
   return result;
 }

@@ -292,6 +292,45 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
   }
 }
 
+// Every one-byte code and every pair of a lead byte with any trail, each
+// followed by a line break, one file per lead byte: the tallies must be those
+// of the naive reference, whatever tables the analysis keeps for its speed.
+// Each file is read twice: as it is, and with a CR between lead and trail,
+// which the reader drops but which splits the pair between two runs of bytes.
+TEST(AnalyzeFile, EveryCodeAgreesWithTheNaiveReference) {
+  std::string singles;
+  for (int b = 1; b < 256; ++b) {
+    if (b == 0x0D || b == 0x1A) continue;  // the reader's own bytes, tested elsewhere
+    if ((b >= 0x80 && b <= 0x9F) || b >= 0xE0) continue;
+    singles += static_cast<char>(b);
+    singles += '\n';
+  }
+  std::vector<std::string> texts = {singles};
+  for (int lead = 0x80; lead < 256; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (const char* between : {"", "\r"}) {
+      std::string text;
+      for (int trail = 0; trail < 256; ++trail) {
+        if (trail == 0x0D || trail == 0x1A) continue;
+        text += static_cast<char>(lead);
+        text += between;
+        text += static_cast<char>(trail);
+        text += '\n';
+      }
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    TextStats want{};
+    ASSERT_EQ(ReferenceAnalyze(text, want), AnalyzeOk);
+    const Analysis got = Analyze(text);
+    ASSERT_EQ(got.result, AnalyzeOk);
+    EXPECT_EQ(StatsDifference(got.stats, want), "")
+        << "lead byte 0x" << std::hex << (static_cast<unsigned char>(text[0]) & 0xFF)
+        << (text[1] == '\r' ? " split by a CR" : "");
+  }
+}
+
 TEST(AnalyzeFile, RealTexts) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
