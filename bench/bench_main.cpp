@@ -26,8 +26,6 @@
 #include "analysis/text_stats.h"
 #include "bench/prose.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr double kMaxRatioToReads = 3.0;
@@ -36,7 +34,8 @@ constexpr double kMaxRatioToIconv = 1.0;
 // "%.*f" through to_chars, in "C" style whatever the locale.
 std::string Fixed(double value, int decimals) {
   char text[64];
-  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  const char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
   return std::string(text, static_cast<std::size_t>(end - text));
 }
 
@@ -170,8 +169,10 @@ int main(int argc, char** argv) {
   TextStats stats{};
   if (TimeReads(path.c_str()) < 0 || TimeAnalysis(path.c_str(), stats) < 0 ||
       TimeIconv(path.c_str()) < 0) {
-    std::fputs(("veltoma-bench: " + path +
-                " could not be read, analysed and decoded (is iconv there?)\n").c_str(), stderr);
+    std::fputs(
+        ("veltoma-bench: " + path + " could not be read, analysed and decoded (is iconv there?)\n")
+            .c_str(),
+        stderr);
     return 1;
   }
   double reads = -1;
