@@ -59,8 +59,9 @@ class TextReader {
   void Empty();
 
   FileHandle file_ = kNoFile;
-  TextRun run_ = {buffer_, buffer_};         // what is left of the run that Next() hands out
-  const unsigned char* runEnd_ = buffer_;    // where the last run handed out ends: a 0x0D or blockEnd_
+  TextRun run_ = {buffer_, buffer_};  // what is left of the run that Next() hands out
+  // Where the last run handed out ends: at a 0x0D, or at blockEnd_.
+  const unsigned char* runEnd_ = buffer_;
   const unsigned char* blockEnd_ = buffer_;  // one past the block's last byte of text
   bool ended_ = true;                        // no further block is to be read
   unsigned char buffer_[kReaderBlockSize] = {};

@@ -90,10 +90,10 @@ enum Trait : unsigned {
   kCommaTrait = 1U << 6,
   kTerminatorTrait = 1U << 7,
   kLineBreakTrait = 1U << 8,
-  kCountedTrait = 1U << 9,       // neither a space nor a line break
-  kOpeningTrait = 1U << 10,      // an opening corner bracket
-  kClosingTrait = 1U << 11,      // a closing corner bracket
-  kMayHangTrait = 1U << 12,      // may hang beyond the 20th cell
+  kCountedTrait = 1U << 9,   // neither a space nor a line break
+  kOpeningTrait = 1U << 10,  // an opening corner bracket
+  kClosingTrait = 1U << 11,  // a closing corner bracket
+  kMayHangTrait = 1U << 12,  // may hang beyond the 20th cell
 };
 
 constexpr std::uint16_t TraitsOf(int c) {
@@ -139,9 +139,13 @@ struct TraitTable {
 
 constexpr TraitTable MakeTraitTable() {
   TraitTable table{};
-  for (int row = 0; row < 256; ++row) table.pageOfRow[row] = static_cast<std::uint8_t>(PageOfRow(row));
+  for (int row = 0; row < 256; ++row) {
+    table.pageOfRow[row] = static_cast<std::uint8_t>(PageOfRow(row));
+  }
   for (int page = 0; page < kTraitPages; ++page) {
-    for (int low = 0; low < 256; ++low) table.traits[page][low] = TraitsOf(kPageRows[page] * 256 + low);
+    for (int low = 0; low < 256; ++low) {
+      table.traits[page][low] = TraitsOf(kPageRows[page] * 256 + low);
+    }
   }
   return table;
 }
@@ -199,8 +203,7 @@ constexpr bool RowIsOneSet(int lead, LetterRow row) {
   for (int trail = row.firstTrail; trail < row.firstTrail + row.trails; ++trail) {
     const int c = lead * 256 + trail;
     if (IsKanji(c) != (row.setCount == kOneKanji) ||
-        IsKatakana(c) != (row.setCount == kOneKatakana) ||
-        IsHiragana(c) != (row.setCount == 0)) {
+        IsKatakana(c) != (row.setCount == kOneKatakana) || IsHiragana(c) != (row.setCount == 0)) {
       return false;
     }
   }
@@ -280,9 +283,10 @@ class Analysis {
 
     // 6. The manuscript paper. A line break, or a character that finds the
     // line full and may not hang beyond it, begins a new line, whose first
-    // cell it takes (a break uses the cell it leaves empty). Otherwise the character takes the next cell, except that a
-    // run of ASCII digits shares one; a full line stays full while
-    // punctuation hangs beyond it, so the count need not grow past 20.
+    // cell it takes (a break uses the cell it leaves empty). Otherwise the
+    // character takes the next cell, except that a run of ASCII digits shares
+    // one; a full line stays full while punctuation hangs beyond it, so the
+    // count need not grow past 20.
     const bool asciiDigit = Has(traits, kAsciiDigitTrait) != 0;
     const bool newLine =
         lineBreak != 0 || (column_ >= kCellsPerLine && Has(traits, kMayHangTrait) == 0);
@@ -342,9 +346,9 @@ class Analysis {
 
  private:
   TextStats stats_ = {};
-  bool prevAsciiDigit_ = false;              // whether the previous character was an ASCII digit
-  int column_ = 0;                           // cells used on the current manuscript line
-  CharClass prevClass_ = CharClass::None;    // class of the previous character
+  bool prevAsciiDigit_ = false;            // whether the previous character was an ASCII digit
+  int column_ = 0;                         // cells used on the current manuscript line
+  CharClass prevClass_ = CharClass::None;  // class of the previous character
 };
 
 }  // namespace

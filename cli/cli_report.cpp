@@ -9,7 +9,9 @@
 std::string ShiftJisToUtf8(const std::string& text) {
   static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
   iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;  // no converter: the bytes as they are
+  // No converter: the bytes as they are. iconv_open's failure value is
+  // (iconv_t)-1, a pointer made from an integer by definition.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;  // NOLINT(performance-no-int-to-ptr)
 
   std::string out;
   char chunk[256];

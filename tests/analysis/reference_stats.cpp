@@ -66,10 +66,8 @@ AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
       stats.total += 1;
       stats.bracketedChars += depth > 0 && !closing;
     }
-    if (lineBreak) {
-      stats.manuscriptLines += 1;
-      column = 1;
-    } else if (column >= 20 && !(comma || terminator || c == 0x8178)) {
+    // A new line: after a break, or for a character that finds the line full and may not hang.
+    if (lineBreak || (column >= 20 && !(comma || terminator || c == 0x8178))) {
       stats.manuscriptLines += 1;
       column = 1;
     } else if (!(asciiDigit && Between(prevCode, '0', '9'))) {
