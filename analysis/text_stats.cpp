@@ -81,29 +81,19 @@ constexpr bool MayHang(int c, CharClass cls) {
 
 // What the character steps ask of a code, as one bit per question.
 enum Trait : unsigned {
-  kHiraganaTrait = 1U << 0,
-  kKatakanaTrait = 1U << 1,
-  kKanjiTrait = 1U << 2,
-  kLatinTrait = 1U << 3,
-  kDigitTrait = 1U << 4,
-  kAsciiDigitTrait = 1U << 5,
-  kCommaTrait = 1U << 6,
-  kTerminatorTrait = 1U << 7,
-  kLineBreakTrait = 1U << 8,
-  kCountedTrait = 1U << 9,   // neither a space nor a line break
-  kOpeningTrait = 1U << 10,  // an opening corner bracket
-  kClosingTrait = 1U << 11,  // a closing corner bracket
-  kMayHangTrait = 1U << 12,  // may hang beyond the 20th cell
+  kAsciiDigitTrait = 1U << 0,
+  kCommaTrait = 1U << 1,
+  kTerminatorTrait = 1U << 2,
+  kLineBreakTrait = 1U << 3,
+  kCountedTrait = 1U << 4,  // neither a space nor a line break
+  kOpeningTrait = 1U << 5,  // an opening corner bracket
+  kClosingTrait = 1U << 6,  // a closing corner bracket
+  kMayHangTrait = 1U << 7,  // may hang beyond the 20th cell
 };
 
 constexpr std::uint16_t TraitsOf(int c) {
   const CharClass cls = ClassOf(c);
   unsigned traits = 0;
-  if (IsHiragana(c)) traits |= kHiraganaTrait;
-  if (IsKatakana(c)) traits |= kKatakanaTrait;
-  if (IsKanji(c)) traits |= kKanjiTrait;
-  if (IsLatin(c)) traits |= kLatinTrait;
-  if (IsDigit(c)) traits |= kDigitTrait;
   if (IsAsciiDigit(c)) traits |= kAsciiDigitTrait;
   if (cls == CharClass::Comma) traits |= kCommaTrait;
   if (cls == CharClass::Terminator) traits |= kTerminatorTrait;
@@ -115,7 +105,39 @@ constexpr std::uint16_t TraitsOf(int c) {
   return static_cast<std::uint16_t>(traits);
 }
 
-// The traits of every code, looked up in two steps: its high byte picks one
+// The tallies that grow by one for each character of a set, and for each
+// comma, kept as the bytes of one word: a character adds its word of ones
+// and zeros, looked up beside its traits, in one addition instead of six.
+// The analysis hands the bytes over to the tallies before any can overflow.
+enum SetLane : int {
+  kHiraganaLane,
+  kKatakanaLane,
+  kKanjiLane,
+  kLatinLane,
+  kDigitLane,
+  kCommaLane,
+};
+constexpr int kLaneBits = 8;
+constexpr int kLaneLimit = 255;  // the largest count a lane holds
+
+constexpr std::uint64_t OneIn(SetLane lane) { return std::uint64_t{1} << (kLaneBits * lane); }
+
+constexpr std::uint64_t SetCountsOf(int c) {
+  std::uint64_t counts = 0;
+  if (IsHiragana(c)) counts += OneIn(kHiraganaLane);
+  if (IsKatakana(c)) counts += OneIn(kKatakanaLane);
+  if (IsKanji(c)) counts += OneIn(kKanjiLane);
+  if (IsLatin(c)) counts += OneIn(kLatinLane);
+  if (IsDigit(c)) counts += OneIn(kDigitLane);
+  if (IsComma(c)) counts += OneIn(kCommaLane);
+  return counts;
+}
+
+constexpr std::int32_t InLane(std::uint64_t counts, SetLane lane) {
+  return static_cast<std::int32_t>((counts >> (kLaneBits * lane)) & kLaneLimit);
+}
+
+// The traits and set counts of every code, looked up in two steps: its high byte picks one
 // of seven pages, and its low byte the entry. The pages are those of the
 // one-byte codes and of rows 0x81, 0x82, 0x83 and 0x88, where the sets and
 // marks begin and end; every row from 0x89 up is kanji throughout, and every
@@ -135,6 +157,7 @@ constexpr int PageOfRow(int row) {
 struct TraitTable {
   std::uint8_t pageOfRow[256];
   std::uint16_t traits[kTraitPages][256];
+  std::uint64_t setCounts[kTraitPages][256];
 };
 
 constexpr TraitTable MakeTraitTable() {
@@ -145,17 +168,13 @@ constexpr TraitTable MakeTraitTable() {
   for (int page = 0; page < kTraitPages; ++page) {
     for (int low = 0; low < 256; ++low) {
       table.traits[page][low] = TraitsOf(kPageRows[page] * 256 + low);
+      table.setCounts[page][low] = SetCountsOf(kPageRows[page] * 256 + low);
     }
   }
   return table;
 }
 
 constexpr TraitTable kTraitTable = MakeTraitTable();
-
-// The traits of code c (0-0xFFFF).
-inline unsigned Traits(int c) {
-  return kTraitTable.traits[kTraitTable.pageOfRow[(c >> 8) & 0xFF]][c & 0xFF];
-}
 
 // Whether traits holds trait: 1 or 0, to be added to a tally.
 constexpr int Has(unsigned traits, Trait trait) { return (traits & trait) != 0 ? 1 : 0; }
@@ -243,29 +262,30 @@ constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
 // for the whole loop instead of in the caller's record.
 class Analysis {
  public:
-  // The tallies as they stand.
-  const TextStats& Tallies() const { return stats_; }
+  // The tallies as they stand, once the analysis is over.
+  const TextStats& Finish() {
+    HandOverSetCounts();
+    return stats_;
+  }
 
   // Applies the character steps to code c; false when a tally has passed its limit.
   bool Character(int c) {
     // Each tally grows by the outcome of its test, added rather than branched
     // on: what comes past the short path is a mix of punctuation, brackets,
     // line breaks and ASCII whose order no branch could guess.
-    const unsigned traits = Traits(c);
+    const int page = kTraitTable.pageOfRow[(c >> 8) & 0xFF];
+    const unsigned traits = kTraitTable.traits[page][c & 0xFF];
     const bool inBrackets = stats_.bracketDepth > 0;
     const int closing = Has(traits, kClosingTrait);
 
-    // 1. The character sets; a code may be in two of them.
-    stats_.hiragana += Has(traits, kHiraganaTrait);
-    stats_.katakana += Has(traits, kKatakanaTrait);
-    stats_.kanji += Has(traits, kKanjiTrait);
-    stats_.latin += Has(traits, kLatinTrait);
-    stats_.digits += Has(traits, kDigitTrait);
+    // 1. The character sets; a code may be in two of them. The commas of
+    // step 2 are counted with them, in the lanes of one word.
+    pendingSetCounts_ += kTraitTable.setCounts[page][c & 0xFF];
+    if (--pendingRoom_ == 0) HandOverSetCounts();
 
-    // 2. The punctuation class.
+    // 2. The punctuation class (the commas are counted in step 1).
     const int comma = Has(traits, kCommaTrait);
     const int terminator = Has(traits, kTerminatorTrait);
-    stats_.commas += comma;
 
     // 3. Intentional line breaks.
     const int lineBreak = Has(traits, kLineBreakTrait);
@@ -319,7 +339,9 @@ class Analysis {
     if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
     const unsigned char* const start = next;
     std::uint32_t setCount = 0;
-    for (; end - next >= 2; next += 2) {
+    // Where the whole pairs of the run end.
+    const unsigned char* const pairsEnd = next + ((end - next) & ~std::ptrdiff_t{1});
+    for (; next != pairsEnd; next += 2) {
       const LetterRow& row = kLetterRows.row[next[0]];
       if (static_cast<unsigned>(next[1] - row.firstTrail) >= row.trails) break;  // no plain letter
       setCount += row.setCount;
@@ -345,7 +367,21 @@ class Analysis {
   }
 
  private:
+  // Adds the set counts gathered since the last time to the tallies.
+  void HandOverSetCounts() {
+    stats_.hiragana += InLane(pendingSetCounts_, kHiraganaLane);
+    stats_.katakana += InLane(pendingSetCounts_, kKatakanaLane);
+    stats_.kanji += InLane(pendingSetCounts_, kKanjiLane);
+    stats_.latin += InLane(pendingSetCounts_, kLatinLane);
+    stats_.digits += InLane(pendingSetCounts_, kDigitLane);
+    stats_.commas += InLane(pendingSetCounts_, kCommaLane);
+    pendingSetCounts_ = 0;
+    pendingRoom_ = kLaneLimit;
+  }
+
   TextStats stats_ = {};
+  std::uint64_t pendingSetCounts_ = 0;     // set counts not yet in the tallies, one per lane
+  int pendingRoom_ = kLaneLimit;           // characters the lanes can take before a hand-over
   bool prevAsciiDigit_ = false;            // whether the previous character was an ASCII digit
   int column_ = 0;                         // cells used on the current manuscript line
   CharClass prevClass_ = CharClass::None;  // class of the previous character
@@ -376,6 +412,6 @@ AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
     }
   }
   reader.Close();
-  stats = analysis.Tallies();
+  stats = analysis.Finish();
   return result;
 }
