@@ -137,12 +137,12 @@ constexpr std::int32_t InLane(std::uint64_t counts, SetLane lane) {
   return static_cast<std::int32_t>((counts >> (kLaneBits * lane)) & kLaneLimit);
 }
 
-// The traits and set counts of every code, looked up in two steps: its high byte picks one
-// of seven pages, and its low byte the entry. The pages are those of the
-// one-byte codes and of rows 0x81, 0x82, 0x83 and 0x88, where the sets and
-// marks begin and end; every row from 0x89 up is kanji throughout, and every
-// other row holds nothing the rules single out. All are worked out from the
-// tests above as the program is compiled.
+// The traits and set counts of every code, looked up in two steps: its high
+// byte picks one of seven pages, and its low byte the entry. The pages are
+// those of the one-byte codes and of rows 0x81, 0x82, 0x83 and 0x88, where
+// the sets and marks begin and end; every row from 0x89 up is kanji
+// throughout, and every other row holds nothing the rules single out. All
+// are worked out from the tests above as the program is compiled.
 constexpr int kTraitPages = 7;
 constexpr int kPageRows[kTraitPages] = {0x00, 0x81, 0x82, 0x83, 0x88, 0x89, 0x84};
 
