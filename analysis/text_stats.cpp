@@ -187,13 +187,37 @@ constexpr bool IsPlainLetter(int c) {
   return c >= 0x889F || IsHiragana(c) || (c >= 0x8340 && c <= 0x8393 && c != 0x8390 && c != 0x8391);
 }
 
-// The plain letters that begin with one lead byte: trails trail bytes from
-// firstTrail on, all of one set. A row holds the first unbroken stretch of
-// plain letters after its lead byte (all 256 trails for a kanji row); a plain
-// letter outside it, such as ヲ and ン after ヰ ヱ, takes the long way.
-struct LetterRow {
-  std::uint16_t trails;  // 0 when the byte begins no plain letter
+// The two marks that take the short path with the letters, side by side in
+// row 0x81: 、 a comma and 。 a terminator, both counted, both free to hang,
+// in no set and no bracket. Between the letters they are the commonest of
+// the other characters.
+constexpr int kMarksLead = 0x81;
+constexpr int kCommaMark = 0x8141;     // 、
+constexpr int kFullStopMark = 0x8142;  // 。
+static_assert(kFullStopMark == kCommaMark + 1 && kCommaMark >> 8 == kMarksLead,
+              "the short path finds 、 and 。 as the first and second trail of one row");
+static_assert(ClassOf(kCommaMark) == CharClass::Comma && MayHang(kCommaMark, CharClass::Comma) &&
+                  !IsSpaceOrBreak(kCommaMark) && !IsOpeningBracket(kCommaMark) &&
+                  !IsClosingBracket(kCommaMark) && !IsHiragana(kCommaMark) &&
+                  !IsKatakana(kCommaMark) && !IsKanji(kCommaMark) && !IsLatin(kCommaMark) &&
+                  !IsDigit(kCommaMark),
+              "、 is a comma that hangs and nothing else");
+static_assert(ClassOf(kFullStopMark) == CharClass::Terminator &&
+                  MayHang(kFullStopMark, CharClass::Terminator) && !IsSpaceOrBreak(kFullStopMark) &&
+                  !IsOpeningBracket(kFullStopMark) && !IsClosingBracket(kFullStopMark) &&
+                  !IsHiragana(kFullStopMark) && !IsKatakana(kFullStopMark) &&
+                  !IsKanji(kFullStopMark) && !IsLatin(kFullStopMark) && !IsDigit(kFullStopMark),
+              "。 is a terminator that hangs and nothing else");
+
+// The characters of the short path that begin with one lead byte: trails
+// trail bytes from firstTrail on. In a row of letters they are all of one
+// set, and the row holds the first unbroken stretch of plain letters after
+// its lead byte (all 256 trails for a kanji row); a plain letter outside it,
+// such as ヲ and ン after ヰ ヱ, takes the long way. Row 0x81 holds 、 and 。.
+struct ShortPathRow {
+  std::uint16_t trails;  // 0 when the byte begins nothing of the short path
   std::uint8_t firstTrail;
+  std::uint8_t marks;  // 1 for the row of 、 and 。, 0 for letters
   // What one letter of the row adds to a stretch's count of kanji and
   // katakana, kept in one word: kanji in the low 16 bits, katakana in the
   // high ones. A stretch holds at most 256 letters, so neither overflows.
@@ -203,8 +227,9 @@ struct LetterRow {
 constexpr std::uint32_t kOneKanji = 1;
 constexpr std::uint32_t kOneKatakana = std::uint32_t{1} << 16;
 
-constexpr LetterRow RowOf(int lead) {
-  LetterRow row{0, 0, 0};
+constexpr ShortPathRow RowOf(int lead) {
+  ShortPathRow row{0, 0, 0, 0};
+  if (lead == kMarksLead) return ShortPathRow{2, kCommaMark & 0xFF, 1, 0};
   if (!IsLeadByte(lead)) return row;
   int trail = 0;
   while (trail < 256 && !IsPlainLetter(lead * 256 + trail)) ++trail;
@@ -217,8 +242,9 @@ constexpr LetterRow RowOf(int lead) {
   return row;
 }
 
-// Whether every letter of the row is in the row's set and in no other.
-constexpr bool RowIsOneSet(int lead, LetterRow row) {
+// Whether every letter of a row of letters is in the row's set and in no other.
+constexpr bool RowIsOneSet(int lead, ShortPathRow row) {
+  if (row.marks != 0) return true;
   for (int trail = row.firstTrail; trail < row.firstTrail + row.trails; ++trail) {
     const int c = lead * 256 + trail;
     if (IsKanji(c) != (row.setCount == kOneKanji) ||
@@ -229,22 +255,22 @@ constexpr bool RowIsOneSet(int lead, LetterRow row) {
   return true;
 }
 
-struct LetterRows {
-  LetterRow row[256];
+struct ShortPathRows {
+  ShortPathRow row[256];
 };
 
-constexpr LetterRows MakeLetterRows() {
-  LetterRows rows{};
+constexpr ShortPathRows MakeShortPathRows() {
+  ShortPathRows rows{};
   for (int lead = 0; lead < 256; ++lead) rows.row[lead] = RowOf(lead);
   return rows;
 }
 
 // The rows of all 256 bytes, worked out from the character sets as the program is compiled.
-constexpr LetterRows kLetterRows = MakeLetterRows();
+constexpr ShortPathRows kShortPathRows = MakeShortPathRows();
 
 constexpr bool AllRowsAreOneSet() {
   for (int lead = 0; lead < 256; ++lead) {
-    if (!RowIsOneSet(lead, kLetterRows.row[lead])) return false;
+    if (!RowIsOneSet(lead, kShortPathRows.row[lead])) return false;
   }
   return true;
 }
@@ -328,41 +354,70 @@ class Analysis {
            stats_.lineBreaks <= kTallyLimit;
   }
 
-  // The short path: the plain letters at the start of [next, end), as far as
-  // the bytes hold whole pairs; returns where the letters end. Their steps are
-  // those of Character, added up for the whole stretch: each letter counts in
-  // total, in its set and, inside brackets, in bracketedChars; it takes one
-  // cell, and one that finds the line full begins a new line. The stretch is
-  // taken only while the tallies are far from their limits, so that it cannot
-  // take one past.
-  const unsigned char* PlainLetters(const unsigned char* next, const unsigned char* end) {
+  // The short path: the plain letters, 、 and 。 at the start of [next, end),
+  // as far as the bytes hold whole pairs; returns where they end. Their steps
+  // are those of Character, without the ones that do nothing for them: each
+  // counts in total and, inside brackets (which cannot change here), in
+  // bracketedChars; a letter counts in its set, 、 as a comma, 。 as a
+  // sentence when no punctuation precedes it. Each takes the next cell; a
+  // letter that finds the line full begins a new one, a mark hangs beyond it.
+  // The stretch is taken only while the tallies are far from their limits,
+  // so that it cannot take one past.
+  const unsigned char* PlainStretch(const unsigned char* next, const unsigned char* end) {
     if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
     const unsigned char* const start = next;
     std::uint32_t setCount = 0;
+    std::int32_t marks = 0;
+    std::int32_t fullStops = 0;
+    std::int32_t sentences = 0;
+    std::int32_t newLines = 0;
+    int column = column_;
+    // 1 while the previous character is of class None, as a letter is.
+    int afterNone = prevClass_ == CharClass::None ? 1 : 0;
     // Where the whole pairs of the run end.
     const unsigned char* const pairsEnd = next + ((end - next) & ~std::ptrdiff_t{1});
     for (; next != pairsEnd; next += 2) {
-      const LetterRow& row = kLetterRows.row[next[0]];
-      if (static_cast<unsigned>(next[1] - row.firstTrail) >= row.trails) break;  // no plain letter
+      const ShortPathRow& row = kShortPathRows.row[next[0]];
+      const auto offset = static_cast<unsigned>(next[1] - row.firstTrail);
+      if (offset >= row.trails) break;  // nothing of the short path
+      // A letter's set: kanji, katakana, or hiragana when neither.
       setCount += row.setCount;
+      const int mark = row.marks;
+      const int fullStop = mark & static_cast<int>(offset);  // 。 is second in its row
+      marks += mark;
+      fullStops += fullStop;
+      // A full stop ends a sentence unless punctuation directly precedes it.
+      sentences += fullStop & afterNone;
+      afterNone = 1 - mark;
+      // A letter that finds the line full begins a new one; a mark hangs.
+      const int newLine = (1 - mark) & (column >= kCellsPerLine ? 1 : 0);
+      newLines += newLine;
+      column = newLine != 0 ? 1 : column + (column < kCellsPerLine ? 1 : 0);
     }
+    if (next == start) return next;
 
-    const auto letters = static_cast<std::int32_t>(static_cast<std::size_t>(next - start) / 2);
+    const auto characters = static_cast<std::int32_t>(static_cast<std::size_t>(next - start) / 2);
     const auto kanji = static_cast<std::int32_t>(setCount & 0xFFFF);
     const auto katakana = static_cast<std::int32_t>(setCount >> 16);
-    stats_.hiragana += letters - kanji - katakana;
+    stats_.hiragana += characters - marks - kanji - katakana;
     stats_.katakana += katakana;
     stats_.kanji += kanji;
-    stats_.total += letters;
-    if (stats_.bracketDepth > 0) stats_.bracketedChars += letters;
-    // The cells the letters would reach on an endless line, and so the full
-    // lines they pass and the cells they use on the last. With no letters
-    // nothing changes: -1 / 20 is 0, and -1 % 20 + 1 is 0, the column before the text.
-    const int cells = column_ + letters;
-    stats_.manuscriptLines += (cells - 1) / kCellsPerLine;
-    column_ = (cells - 1) % kCellsPerLine + 1;
-    prevClass_ = letters > 0 ? CharClass::None : prevClass_;
-    prevAsciiDigit_ = prevAsciiDigit_ && letters == 0;
+    stats_.commas += marks - fullStops;
+    stats_.sentences += sentences;
+    stats_.total += characters;
+    if (stats_.bracketDepth > 0) {
+      stats_.bracketedSentences += sentences;
+      stats_.bracketedChars += characters;
+    }
+    stats_.manuscriptLines += newLines;
+    column_ = column;
+    // The class of the stretch's last character.
+    if (next[-2] != kMarksLead) {
+      prevClass_ = CharClass::None;
+    } else {
+      prevClass_ = next[-1] == (kCommaMark & 0xFF) ? CharClass::Comma : CharClass::Terminator;
+    }
+    prevAsciiDigit_ = false;
     return next;
   }
 
@@ -397,7 +452,7 @@ AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
   AnalyzeResult result = AnalyzeOk;
   TextRun run{};  // the reader's current run, in this loop's own variables
   for (;;) {
-    run.next = analysis.PlainLetters(run.next, run.end);  // most of a Japanese text
+    run.next = analysis.PlainStretch(run.next, run.end);  // most of a Japanese text
     const int b = reader.NextByte(run);
     if (b < 0) break;  // the end of the text
     // The trail byte is taken as it comes; at the end of the text it is -1.
