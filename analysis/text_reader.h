@@ -39,8 +39,10 @@ class TextReader {
   int Next() { return NextByte(run_); }
 
   // Next() for a loop that keeps the current run in a variable of its own, which
-  // the compiler can hold in registers: run starts empty ({}), is passed to
-  // every call and is not touched otherwise. Use one of the two, not both.
+  // the compiler can hold in registers: run starts empty ({}) and is passed to
+  // every call. Between calls the loop may take bytes of the run itself, moving
+  // next towards end; it changes the run in no other way. Use one of Next and
+  // NextByte, not both.
   int NextByte(TextRun& run) { return run.next < run.end ? *run.next++ : FirstOfNewRun(run); }
 
   // Releases the file; calling it again, or without an open file, does nothing.
