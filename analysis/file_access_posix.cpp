@@ -1,10 +1,10 @@
 // File access on POSIX systems: open(2) read-only, read(2), close(2).
 #include "analysis/file_access.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 FileHandle OpenFileForReading(const char* path) {
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open itself;
@@ -37,6 +37,4 @@ int ReadFileBlock(FileHandle file, unsigned char* buffer, int size) {
   }
 }
 
-void CloseFileForReading(FileHandle file) {
-  close(static_cast<int>(file));
-}
+void CloseFileForReading(FileHandle file) { close(static_cast<int>(file)); }

@@ -27,6 +27,4 @@ int ReadFileBlock(FileHandle file, unsigned char* buffer, int size) {
   return static_cast<int>(got);
 }
 
-void CloseFileForReading(FileHandle file) {
-  CloseHandle(reinterpret_cast<HANDLE>(file));
-}
+void CloseFileForReading(FileHandle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }

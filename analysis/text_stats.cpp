@@ -65,14 +65,14 @@ constexpr bool IsComma(int c) {
 }
 constexpr bool IsTerminator(int c) {
   return c == kIdeographicFullStop || c == 0x8144 || c == 0x8148 || c == 0x8149  // 。 ． ？ ！
-         || c == 0x8176 || c == 0xA1 || c == 0xA3                               // 」 ｡ ｣
-         || c == 0x21 || c == 0x3F;                                             // ! ?
+         || c == 0x8176 || c == 0xA1 || c == 0xA3                                // 」 ｡ ｣
+         || c == 0x21 || c == 0x3F;                                              // ! ?
 }
 constexpr int kLineBreak = 0x0A;
 constexpr bool IsSpaceOrBreak(int c) { return c == kLineBreak || c == 0x20 || c == 0x8140; }
 constexpr bool IsOpeningBracket(int c) { return c == 0x8175 || c == 0xA2; }  // 「 ｢
 constexpr bool IsClosingBracket(int c) { return c == 0x8176 || c == 0xA3; }  // 」 ｣
-constexpr int kClosingDoubleBracket = 0x8178;                               // 』
+constexpr int kClosingDoubleBracket = 0x8178;                                // 』
 
 constexpr CharClass ClassOf(int c) {
   if (IsComma(c)) return CharClass::Comma;
@@ -94,7 +94,8 @@ constexpr bool MayHang(int c, CharClass cls) {
 // after it may look like a kanji (ｱ and any byte read as 0xB1xx).
 constexpr bool IsKanjiPair(int c) { return InRange(c, 0x889F, 0x9FFF) | (c >= 0xE000); }
 constexpr bool IsPlainKatakana(int c) {  // ァ-ン without ヰ ヱ
-  return InRange(c, 0x8340, 0x8393) & !InRange(c, 0x8390, 0x8391);
+  return static_cast<int>(InRange(c, 0x8340, 0x8393)) &
+         static_cast<int>(!InRange(c, 0x8390, 0x8391));
 }
 
 constexpr int kCellsPerLine = 20;

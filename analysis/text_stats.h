@@ -33,7 +33,7 @@ struct TextStats {
 
 // The name and member of each TextStats field, in the record's order.
 struct TextStatsField {
-  const char* name;               // the field's name, as in the code
+  const char* name;                // the field's name, as in the code
   std::int32_t TextStats::*value;  // the field itself
 };
 
@@ -41,9 +41,9 @@ struct TextStatsField {
 extern const std::array<TextStatsField, 14> kTextStatsFields;
 
 // The results of AnalyzeFile other than success: name, value, what a user is told.
-#define VELTOMA_ANALYZE_ERRORS(XX)          \
-  XX(CannotOpen, -2, "cannot open")         \
-  XX(TooLong, -3, "text too long")          \
+#define VELTOMA_ANALYZE_ERRORS(XX)  \
+  XX(CannotOpen, -2, "cannot open") \
+  XX(TooLong, -3, "text too long")  \
   XX(ContainsNul, -4, "contains a NUL byte")
 
 // The result of AnalyzeFile: 0 when the whole text was analysed, else a negative code.

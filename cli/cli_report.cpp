@@ -66,8 +66,12 @@ size_t Utf8Width(const std::string& text) {
 
 std::string RenderTable(const ResultGrid& grid, TableEncoding encoding) {
   const bool utf8 = encoding == TableEncoding::Utf8;
-  auto row = [&](int r) { return utf8 ? ShiftJisToUtf8(RowText(grid, r)) : std::string(RowText(grid, r)); };
-  auto width = [&](const std::string& text) { return utf8 ? Utf8Width(text) : ShiftJisWidth(text); };
+  auto row = [&](int r) {
+    return utf8 ? ShiftJisToUtf8(RowText(grid, r)) : std::string(RowText(grid, r));
+  };
+  auto width = [&](const std::string& text) {
+    return utf8 ? Utf8Width(text) : ShiftJisWidth(text);
+  };
 
   size_t labelWidth = 0;
   for (int r = 0; r < kLabelRows; ++r) labelWidth = std::max(labelWidth, width(row(r)));

@@ -12,7 +12,8 @@ enum class TableEncoding { Utf8, ShiftJis };
 // Converts Shift_JIS (code page 932) text to UTF-8; a byte that does not decode becomes U+FFFD.
 std::string ShiftJisToUtf8(const std::string& text);
 
-// The table as the window shows it: each label with its value in an aligned column, then the warning.
+// The table as the window shows it: each label with its value in an aligned column, then the
+// warning.
 std::string RenderTable(const ResultGrid& grid, TableEncoding encoding);
 
 // One JSON object, without a line end: the file, the result and, after a success, tallies and rows.

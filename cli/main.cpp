@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
       json = true;
     } else if (arg == "--encoding=utf-8" || arg == "--encoding=utf8") {
       encoding = TableEncoding::Utf8;
-    } else if (arg == "--encoding=sjis" || arg == "--encoding=shift_jis" || arg == "--encoding=cp932") {
+    } else if (arg == "--encoding=sjis" || arg == "--encoding=shift_jis" ||
+               arg == "--encoding=cp932") {
       encoding = TableEncoding::ShiftJis;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;

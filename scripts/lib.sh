@@ -42,7 +42,7 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev)
 
 # The packages that the Windows build and its tests under Wine need.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic
-  locales python3-xlib imagemagick)
+  locales python3-xlib imagemagick file)
 
 # start_xvfb: starts a private X server on a free display, exports DISPLAY,
 # and stops it (and Wine's server) when the script ends.

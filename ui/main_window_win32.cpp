@@ -129,13 +129,14 @@ HWND StartMainWindow(HINSTANCE instance) {
   windowClass.lpszClassName = kMainWindowClass;
   if (!RegisterClassA(&windowClass)) return nullptr;
 
-  HWND hwnd = CreateWindowExA(0, kMainWindowClass, kMainWindowClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              100, 100, 540, 480, nullptr, nullptr, instance, nullptr);
+  HWND hwnd =
+      CreateWindowExA(0, kMainWindowClass, kMainWindowClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                      100, 540, 480, nullptr, nullptr, instance, nullptr);
   if (hwnd == nullptr) return nullptr;
   DragAcceptFiles(hwnd, TRUE);
   // Without its button the window still takes dropped files, so the result is not examined.
-  CreateWindowExA(0, "BUTTON", kButtonText, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 60, 24,
-                  hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpenButtonId)), instance,
+  CreateWindowExA(0, "BUTTON", kButtonText, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 10, 10, 60,
+                  24, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpenButtonId)), instance,
                   nullptr);
   InitResultGrid(resultGrid);
   return hwnd;

@@ -48,7 +48,8 @@ double Share(std::int32_t count, std::int32_t divisor) {
 
 // "%d (%.2f%)": a count and its share, for example 617 (50.00%).
 void WriteShare(ResultGrid& grid, int row, std::int32_t count, std::int32_t divisor) {
-  WriteRow(grid, row, Line().Int(count).Text(" (").Fixed2(Share(count, divisor)).Text("%)").c_str());
+  WriteRow(grid, row,
+           Line().Int(count).Text(" (").Fixed2(Share(count, divisor)).Text("%)").c_str());
 }
 
 }  // namespace
@@ -66,16 +67,25 @@ void FormatResults(const TextStats& s, ResultGrid& grid) {
 
   if (s.sentences > 0) {
     const double sentences = s.sentences;
-    WriteRow(grid, 26, Line().Int(s.sentences).Text(" (平均文長：").Fixed2(s.total / sentences)
-                           .Text(")").c_str());
-    WriteRow(grid, 28, Line().Int(s.commas).Text(" (文章中平均：").Fixed2(s.commas / sentences)
-                           .Text(")").c_str());
+    WriteRow(
+        grid, 26,
+        Line().Int(s.sentences).Text(" (平均文長：").Fixed2(s.total / sentences).Text(")").c_str());
+    WriteRow(
+        grid, 28,
+        Line().Int(s.commas).Text(" (文章中平均：").Fixed2(s.commas / sentences).Text(")").c_str());
   }
 
   // The lines that the text fills, as whole sheets of 20 lines and the rest.
   const std::int64_t lines = std::int64_t{s.manuscriptLines} + 1;
-  WriteRow(grid, 29, Line().Int(lines).Text(" (原稿用紙").Int(lines / 20).Text("枚と")
-                         .Int(lines % 20).Text("行)").c_str());
+  WriteRow(grid, 29,
+           Line()
+               .Int(lines)
+               .Text(" (原稿用紙")
+               .Int(lines / 20)
+               .Text("枚と")
+               .Int(lines % 20)
+               .Text("行)")
+               .c_str());
 
   WriteRow(grid, 30, Line().Int(s.lineBreaks).c_str());
   WriteRow(grid, 31, Line().Int(s.bracketRegions).c_str());
@@ -84,11 +94,16 @@ void FormatResults(const TextStats& s, ResultGrid& grid) {
 
   const std::int64_t depth = s.bracketDepth;
   if (depth > 0) {
-    WriteRow(grid, kWarningRow, Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(depth)
-                                    .Text("個多いです").c_str());
+    WriteRow(
+        grid, kWarningRow,
+        Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(depth).Text("個多いです").c_str());
   } else if (depth < 0) {
-    WriteRow(grid, kWarningRow, Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(-depth)
-                                    .Text("個少ないです").c_str());
+    WriteRow(grid, kWarningRow,
+             Line()
+                 .Text("!!鍵括弧が不正!!： <「> が <」> より")
+                 .Int(-depth)
+                 .Text("個少ないです")
+                 .c_str());
   } else {
     WriteRow(grid, kWarningRow, "");
   }

@@ -26,9 +26,7 @@ const char* const kLabels[kLabelRows] = {
 // The notes under labels 6 and 11 sit closer to the label above them.
 constexpr bool IsNoteRow(int r) { return r == 7 || r == 12; }
 
-char* RowBuffer(ResultGrid& grid, int r) {
-  return r == kWarningRow ? grid.warning : grid.rows[r];
-}
+char* RowBuffer(ResultGrid& grid, int r) { return r == kWarningRow ? grid.warning : grid.rows[r]; }
 
 }  // namespace
 

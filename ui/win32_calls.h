@@ -5,7 +5,9 @@
 // system, and so see every text drawn and every box shown.
 #pragma once
 
+// windows.h comes first: the other Win32 headers build on it.
 #include <windows.h>
+
 #include <commdlg.h>
 #include <shellapi.h>
 

@@ -43,8 +43,7 @@ AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
     const bool asciiDigit = Between(c, '0', '9');
     const bool digit = asciiDigit || c == 0x824F;
     const bool comma = In(c, {0x8141, 0x8143, 0xA4, ','});
-    const bool terminator =
-        In(c, {0x8142, 0x8144, 0x8148, 0x8149, 0x8176, 0xA1, 0xA3, '!', '?'});
+    const bool terminator = In(c, {0x8142, 0x8144, 0x8148, 0x8149, 0x8176, 0xA1, 0xA3, '!', '?'});
     const bool lineBreak = c == '\n';
     const bool counted = !In(c, {'\n', ' ', 0x8140});
     const bool opening = In(c, {0x8175, 0xA2});

@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
 #include <future>
 #endif
 
@@ -138,15 +138,16 @@ TEST(TextReader, RefusesAFileThatAnotherProgramHoldsAgainstIt) {
   for (const char* mode : {"exclusive", "delete"}) {
     SCOPED_TRACE(mode);
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "veltoma-hold-file-ready");
-    std::string command = "\"" + WindowsPath(VELTOMA_HOLD_FILE) + "\" \"" + file.path() + "\" " + mode +
-                          " veltoma-hold-file-ready";
+    std::string command = "\"" + WindowsPath(VELTOMA_HOLD_FILE) + "\" \"" + file.path() + "\" " +
+                          mode + " veltoma-hold-file-ready";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION holder = {};
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &holder))
         << command;
-    ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the holder did not open the file";
+    ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0)
+        << "the holder did not open the file";
 
     TextReader reader;
     EXPECT_FALSE(reader.Open(file.path()));

@@ -23,7 +23,10 @@ TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
   EXPECT_EQ(ShiftJisToUtf8(Hex("82 A0 81 7E 83 94 B1 41")), "あ×ヴｱA");
   EXPECT_EQ(ShiftJisToUtf8(Hex("87 40 ED 40")), "①纊") << "vendor extensions of code page 932";
   EXPECT_EQ(ShiftJisToUtf8(Hex("41 82")), "A\xEF\xBF\xBD") << "a cut-off pair";
-  EXPECT_EQ(ShiftJisToUtf8(Hex("41 A0 42")), "A\xEF\xBF\xBD" "B") << "an unassigned byte";
+  EXPECT_EQ(ShiftJisToUtf8(Hex("41 A0 42")),
+            "A\xEF\xBF\xBD"
+            "B")
+      << "an unassigned byte";
   EXPECT_EQ(ShiftJisToUtf8(""), "");
 }
 
@@ -51,7 +54,8 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   const std::vector<std::string> sjis = Lines(RenderTable(grid, TableEncoding::ShiftJis));
   ASSERT_EQ(sjis.size(), 16U);
   EXPECT_EQ(sjis[9], Hex("32 30 81 7E 32 30 8C B4 8D 65 97 70 8E 86 82 C9 82 A8 82 AF 82 E9 8D 73 "
-                         "90 94 3A") + "     1" + Hex("20 28 8C B4 8D 65 97 70 8E 86") + "0" +
+                         "90 94 3A") +
+                         "     1" + Hex("20 28 8C B4 8D 65 97 70 8E 86") + "0" +
                          Hex("96 87 82 C6") + "1" + Hex("8D 73 29"));
   for (int r : {0, 1, 4, 9}) EXPECT_EQ(sjis[r].find_first_of("0123456789", 28), 32U) << r;
 }
@@ -64,7 +68,10 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   stats.kanji = 3;
   FormatResults(stats, grid);
 
-  const std::string path = "a\"b\\c\n\x01" "\x82\xA0" "\xE3\x81\x82";  // controls, Shift_JIS, UTF-8
+  const std::string path =
+      "a\"b\\c\n\x01"
+      "\x82\xA0"
+      "\xE3\x81\x82";  // controls, Shift_JIS, UTF-8
   const std::string line = RenderJson(path, AnalyzeOk, stats, grid);
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const auto json = nlohmann::ordered_json::parse(line);
@@ -80,7 +87,8 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_FALSE(json["rows"].contains("15")) << "an empty row is left out";
   EXPECT_FALSE(json["rows"].contains("26")) << "no sentence: no average";
 
-  const auto failed = nlohmann::ordered_json::parse(RenderJson("x.txt", AnalyzeTooLong, stats, grid));
+  const auto failed =
+      nlohmann::ordered_json::parse(RenderJson("x.txt", AnalyzeTooLong, stats, grid));
   EXPECT_EQ(failed.dump(), R"({"file":"x.txt","result":-3})");
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <cstring>
@@ -19,11 +20,13 @@ namespace {
 
 // The texts that the window shows, as Shift_JIS bytes.
 const std::string kNotOneFile =  // 複数のファイルを指定してませんか？
-    Hex("95 A1 90 94 82 CC 83 74 83 40 83 43 83 8B 82 F0 8E 77 92 E8 82 B5 82 C4 82 DC 82 B9 82 F1 82 "
+    Hex("95 A1 90 94 82 CC 83 74 83 40 83 43 83 8B 82 F0 8E 77 92 E8 82 B5 82 C4 82 DC 82 B9 82 F1 "
+        "82 "
         "A9 81 48");
 const std::string kReadError = Hex("93 C7 82 DD 8D 9E 82 DD 83 47 83 89 81 5B");  // 読み込みエラー
-const std::string kFinished = Hex("89 F0 90 CD 8F 49 97 B9");                    // 解析終了
-const std::string kDialogTitle = Hex("83 74 83 40 83 43 83 8B 82 F0 8A 4A 82 AD");  // ファイルを開く
+const std::string kFinished = Hex("89 F0 90 CD 8F 49 97 B9");                     // 解析終了
+const std::string kDialogTitle =
+    Hex("83 74 83 40 83 43 83 8B 82 F0 8A 4A 82 AD");  // ファイルを開く
 
 // One recorded event, in the order the window caused them.
 struct Event {
@@ -125,7 +128,7 @@ BOOL CALLBACK FindBoxText(HWND child, LPARAM found) {
 // The file name box of the open-file dialog: the combo box of the Explorer
 // style, or the plain edit of the older one.
 HWND FileNameBox(HWND dialog) {
-  HWND box = GetDlgItem(dialog, 0x47C);  // cmb13
+  HWND box = GetDlgItem(dialog, 0x47C);                 // cmb13
   if (box == nullptr) box = GetDlgItem(dialog, 0x480);  // edt1
   return box;
 }
@@ -316,7 +319,8 @@ TEST_F(MainWindowTest, ConfirmingAFileShowsItsValuesOnceTheBoxIsClosed) {
   const size_t box = IndexOf(Event::Box);
   const size_t dc = IndexOf(Event::GetDc, box);
   ASSERT_LT(dc, events.size()) << "no redraw after the box";
-  EXPECT_EQ(IndexOf(Event::Text), IndexOf(Event::Text, box)) << "nothing drawn before the box closed";
+  EXPECT_EQ(IndexOf(Event::Text), IndexOf(Event::Text, box))
+      << "nothing drawn before the box closed";
   ASSERT_EQ(events[dc + 1].kind, Event::Wipe);
   EXPECT_EQ(events[dc + 1].x, 70);
   EXPECT_EQ(events[dc + 1].y, 0);

@@ -12,15 +12,16 @@
 namespace {
 
 // The Japanese pieces of the formats, as Shift_JIS bytes.
-const std::string kAverageLength = Hex("20 28 95 BD 8B CF 95 B6 92 B7 81 46");     // " (平均文長："
-const std::string kAveragePerSentence = Hex("20 28 95 B6 8F CD 92 86 95 BD 8B CF 81 46");  // " (文章中平均："
-const std::string kSheets = Hex("20 28 8C B4 8D 65 97 70 8E 86");   // " (原稿用紙"
-const std::string kSheetsAnd = Hex("96 87 82 C6");                  // "枚と"
-const std::string kLinesEnd = Hex("8D 73 29");                      // "行)"
+const std::string kAverageLength = Hex("20 28 95 BD 8B CF 95 B6 92 B7 81 46");  // " (平均文長："
+const std::string kAveragePerSentence =
+    Hex("20 28 95 B6 8F CD 92 86 95 BD 8B CF 81 46");              // " (文章中平均："
+const std::string kSheets = Hex("20 28 8C B4 8D 65 97 70 8E 86");  // " (原稿用紙"
+const std::string kSheetsAnd = Hex("96 87 82 C6");                 // "枚と"
+const std::string kLinesEnd = Hex("8D 73 29");                     // "行)"
 const std::string kWarning =  // "!!鍵括弧が不正!!： <「> が <」> より"
     Hex("21 21 8C AE 8A 87 8C CA 82 AA 95 73 90 B3 21 21 81 46 20 3C 81 75 3E 20 82 AA 20 3C 81 76 "
         "3E 20 82 E6 82 E8");
-const std::string kMore = Hex("8C C2 91 BD 82 A2 82 C5 82 B7");       // "個多いです"
+const std::string kMore = Hex("8C C2 91 BD 82 A2 82 C5 82 B7");         // "個多いです"
 const std::string kFewer = Hex("8C C2 8F AD 82 C8 82 A2 82 C5 82 B7");  // "個少ないです"
 
 std::string Sheets(int lines, int sheets, int rest) {
@@ -113,8 +114,8 @@ TEST(FormatResults, LongestTexts) {
     int depth;
     size_t bytes;
   };
-  const WarningCase warnings[] = {{999, 49}, {1000, 50}, {-9, 49}, {-10, 50},
-                                  {2147483640, 56}, {-2147483640, 58}};
+  const WarningCase warnings[] = {{999, 49}, {1000, 50},       {-9, 49},
+                                  {-10, 50}, {2147483640, 56}, {-2147483640, 58}};
   for (const WarningCase& w : warnings) {
     TextStats d{};
     d.bracketDepth = w.depth;
@@ -123,7 +124,8 @@ TEST(FormatResults, LongestTexts) {
     const std::string text = RowText(grid, kWarningRow);
     EXPECT_EQ(text.size(), w.bytes) << "depth " << w.depth;
     const std::string count = std::to_string(w.depth < 0 ? -std::int64_t{w.depth} : w.depth);
-    EXPECT_EQ(text, kWarning + count + (w.depth > 0 ? kMore : kFewer)) << "whole, depth " << w.depth;
+    EXPECT_EQ(text, kWarning + count + (w.depth > 0 ? kMore : kFewer))
+        << "whole, depth " << w.depth;
     EXPECT_EQ(std::strlen(RowText(grid, 14)), 25U) << "row 14 untouched";
     EXPECT_STREQ(RowText(grid, 16), "") << "row 16 untouched";
   }
