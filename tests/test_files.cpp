@@ -65,6 +65,13 @@ std::string Hex(const char* hex) {
   return s;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string Repeat(const std::string& text, int count) {
   std::string s;
   s.reserve(text.size() * static_cast<size_t>(count));

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // A file with the given bytes in a private temporary folder, removed when it goes out of scope.
 class TempFile {
@@ -28,6 +29,9 @@ std::string Bytes(std::initializer_list<int> bytes);
 
 // A byte string from hexadecimal byte values separated by blanks: "82 A0".
 std::string Hex(const char* hex);
+
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 
 // count copies of text, joined.
 std::string Repeat(const std::string& text, int count);

@@ -12,11 +12,12 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// A fresh grid with the rows of stats.
+const ResultGrid& Formatted(const TextStats& stats) {
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  FormatResults(stats, grid);
+  return grid;
 }
 
 TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
@@ -31,14 +32,12 @@ TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
 }
 
 TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
-  static ResultGrid grid;
-  InitResultGrid(grid);
   TextStats stats{};
   stats.total = 4;
   stats.hiragana = 2;
   stats.sentences = 1;
   stats.bracketDepth = 1;
-  FormatResults(stats, grid);
+  const ResultGrid& grid = Formatted(stats);
 
   const std::vector<std::string> utf8 = Lines(RenderTable(grid, TableEncoding::Utf8));
   ASSERT_EQ(utf8.size(), 16U);
@@ -61,12 +60,10 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
 }
 
 TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
-  static ResultGrid grid;
-  InitResultGrid(grid);
   TextStats stats{};
   stats.total = 3;
   stats.kanji = 3;
-  FormatResults(stats, grid);
+  const ResultGrid& grid = Formatted(stats);
 
   const std::string path =
       "a\"b\\c\n\x01"

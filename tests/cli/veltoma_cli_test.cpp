@@ -49,13 +49,6 @@ CliRun RunCli(const std::vector<std::string>& args) {
   return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(VeltomaCli, PrintsTheTable) {
   TempFile file(Hex("81 75 82 A0 82 A2 81 42 81 76"));  // 「あい。」
   const CliRun run = RunCli({file.path()});
