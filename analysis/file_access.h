@@ -19,5 +19,9 @@ FileHandle OpenFileForReading(const char* path);
 // Reads up to size bytes into buffer; the count read, 0 at the end of the file, -1 on a failure.
 int ReadFileBlock(FileHandle file, unsigned char* buffer, int size);
 
+// The system's code for why the last OpenFileForReading or ReadFileBlock of this thread failed
+// (errno, or GetLastError on Windows); EISDIR or ERROR_DIRECTORY for a folder.
+int LastFileError();
+
 // Closes a file that OpenFileForReading opened.
 void CloseFileForReading(FileHandle file);

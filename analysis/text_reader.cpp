@@ -5,15 +5,51 @@
 bool TextReader::Open(const char* path) {
   Close();
   file_ = OpenFileForReading(path);
-  if (file_ == kNoFile) return false;
-  ended_ = false;
+  if (file_ == kNoFile) {
+    error_ = LastFileError();
+    return false;
+  }
+  ownsFile_ = true;
+  Start();
   return true;
 }
 
+void TextReader::OpenHandle(FileHandle file) {
+  Close();
+  file_ = file;
+  Start();
+}
+
+void TextReader::OpenSource(BlockReader read, void* source) {
+  Close();
+  read_ = read;
+  source_ = source;
+  Start();
+}
+
+void TextReader::Start() {
+  failed_ = false;
+  error_ = 0;
+  ended_ = false;
+}
+
 void TextReader::Close() {
-  if (file_ != kNoFile) CloseFileForReading(file_);
+  if (ownsFile_) CloseFileForReading(file_);
   file_ = kNoFile;
+  ownsFile_ = false;
+  read_ = nullptr;
+  source_ = nullptr;
   Empty();
+}
+
+int TextReader::ReadBlock() {
+  const int got = read_ != nullptr ? read_(source_, buffer_, kReaderBlockSize)
+                                   : ReadFileBlock(file_, buffer_, kReaderBlockSize);
+  if (got < 0) {
+    failed_ = true;
+    error_ = LastFileError();  // a source reads its file through ReadFileBlock too
+  }
+  return got;
 }
 
 void TextReader::Empty() {
@@ -27,8 +63,8 @@ TextRun TextReader::TakeRun() {
     const unsigned char* next = runEnd_ + 1;  // when the last run ended at a carriage return
     if (runEnd_ == blockEnd_) {
       if (ended_) break;
-      const int got = ReadFileBlock(file_, buffer_, kReaderBlockSize);
-      if (got <= 0) break;  // the end of the file, or a read failure: either way the text ends
+      const int got = ReadBlock();
+      if (got <= 0) break;  // the end of the file, or a read failure that Failed() reports
       next = buffer_;
       blockEnd_ = buffer_ + got;
       // The first 0x1A ends the text: the block's text stops before it and no block follows.

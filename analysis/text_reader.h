@@ -5,7 +5,13 @@
 // it arrives: each carriage return (0x0D) is left out, wherever it stands, and
 // the first 0x1A byte ends the text; no block after it is read. Every other
 // byte passes unchanged and in file order. After the end of the text Next()
-// returns -1 on every call.
+// returns kEndOfText on every call.
+//
+// The bytes come from a file named by its path, from a file that is already
+// open (standard input), or from any source that fills a block when asked
+// (the command line's decoders and filters). A source that fails to deliver a
+// block ends the text too; Failed() then tells the caller that the text was
+// cut short, and Error() why.
 //
 // The bytes are not moved to close up the carriage returns: a block is handed
 // out as the runs of bytes between them, and a byte costs one comparison and
@@ -18,6 +24,13 @@
 
 // The size of one block read from the file, and of the reader's buffer.
 constexpr int kReaderBlockSize = 512;
+
+// What Next() returns once the text has ended.
+constexpr int kEndOfText = -1;
+
+// Fills buffer with up to size raw bytes of a source: the count, 0 at its end, -1 on a
+// failure, whose reason LastFileError() then gives (as after a failed ReadFileBlock).
+using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A.
 struct TextRun {
@@ -35,7 +48,20 @@ class TextReader {
   // Opens the file at path (bytes in the system's code page); false when it cannot be read.
   bool Open(const char* path);
 
-  // The next byte of the text (0-255), or -1 once the text has ended, and on every later call.
+  // Reads a file that is already open, such as standard input; Close() leaves it open.
+  void OpenHandle(FileHandle file);
+
+  // Reads the blocks that read fills from source; source must outlive the reading.
+  void OpenSource(BlockReader read, void* source);
+
+  // Whether the text ended because a block could not be read, not at the end of the file.
+  bool Failed() const { return failed_; }
+
+  // The system's code for a failed Open, or for the read failure that Failed() reports; else 0.
+  int Error() const { return error_; }
+
+  // The next byte of the text (0-255), or kEndOfText once the text has ended, and on every later
+  // call.
   int Next() { return NextByte(run_); }
 
   // Next() for a loop that keeps the current run in a variable of its own, which
@@ -51,7 +77,7 @@ class TextReader {
  private:
   int FirstOfNewRun(TextRun& run) {
     run = TakeRun();
-    return run.next < run.end ? *run.next++ : -1;
+    return run.next < run.end ? *run.next++ : kEndOfText;
   }
 
   // The run after the last one handed out, reading blocks as needed; an empty run at the end.
@@ -60,7 +86,18 @@ class TextReader {
   // Puts the reader in the state of the end of the text.
   void Empty();
 
+  // Fills the buffer with the next block: the count, 0 at the end, -1 on a failure.
+  int ReadBlock();
+
+  // Starts reading afresh, from a source that is ready.
+  void Start();
+
   FileHandle file_ = kNoFile;
+  bool ownsFile_ = false;             // Close() closes file_
+  BlockReader read_ = nullptr;        // a source other than file_, when set
+  void* source_ = nullptr;            // what read_ reads
+  bool failed_ = false;               // a block could not be read
+  int error_ = 0;                     // why Open or a read failed
   TextRun run_ = {buffer_, buffer_};  // what is left of the run that Next() hands out
   // Where the last run handed out ends: at a 0x0D, or at blockEnd_.
   const unsigned char* runEnd_ = buffer_;

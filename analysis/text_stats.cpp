@@ -33,57 +33,8 @@ const char* AnalyzeResultMessage(int result) {
 
 namespace {
 
-// Whether low <= c <= high, in one comparison: below low, c - low wraps
-// around to a large unsigned value.
-constexpr bool InRange(int c, int low, int high) {
-  return static_cast<unsigned>(c - low) <= static_cast<unsigned>(high - low);
-}
-
-// Shift_JIS: a byte 0x80-0x9F or 0xE0-0xFF begins a two-byte character.
-constexpr bool IsLeadByte(int b) { return InRange(b, 0x80, 0x9F) || b >= 0xE0; }
-
-// The character sets. Every test is a range or an equality test on the code.
-constexpr bool IsHiragana(int c) { return InRange(c, 0x829F, 0x82F1); }  // ぁ-ん
-constexpr bool IsKatakana(int c) {
-  return InRange(c, 0x8340, 0x8393)  // ァ-ン, without ヴ ヵ ヶ
-         || InRange(c, 0xA6, 0xDD);  // ｦ-ﾝ, with the small kana and ｰ
-}
-constexpr bool IsKanji(int c) {
-  return c >= 0x889F                     // 亜 and every code above it, assigned or not
-         || c == 0x8390 || c == 0x8391;  // ヰ ヱ, which are katakana as well
-}
-constexpr bool IsLatin(int c) {
-  return InRange(c, 0x8260, 0x828F)  // Ａ-Ｚ, the gap after it, ａ-ｏ
-         || InRange(c, 0x41, 0x5A) || InRange(c, 0x61, 0x7A);
-}
-constexpr bool IsAsciiDigit(int c) { return InRange(c, 0x30, 0x39); }
-constexpr bool IsDigit(int c) { return c == 0x824F || IsAsciiDigit(c); }  // ０ and 0-9
-constexpr int kIdeographicComma = 0x8141;                                 // 、
-constexpr int kIdeographicFullStop = 0x8142;                              // 。
-constexpr bool IsComma(int c) {
-  return c == kIdeographicComma || c == 0x8143 || c == 0xA4 || c == 0x2C;  // 、 ， ､ ,
-}
-constexpr bool IsTerminator(int c) {
-  return c == kIdeographicFullStop || c == 0x8144 || c == 0x8148 || c == 0x8149  // 。 ． ？ ！
-         || c == 0x8176 || c == 0xA1 || c == 0xA3                                // 」 ｡ ｣
-         || c == 0x21 || c == 0x3F;                                              // ! ?
-}
-constexpr int kLineBreak = 0x0A;
-constexpr bool IsSpaceOrBreak(int c) { return c == kLineBreak || c == 0x20 || c == 0x8140; }
-constexpr bool IsOpeningBracket(int c) { return c == 0x8175 || c == 0xA2; }  // 「 ｢
-constexpr bool IsClosingBracket(int c) { return c == 0x8176 || c == 0xA3; }  // 」 ｣
-constexpr int kClosingDoubleBracket = 0x8178;                                // 』
-
-constexpr CharClass ClassOf(int c) {
-  if (IsComma(c)) return CharClass::Comma;
-  if (IsTerminator(c)) return CharClass::Terminator;
-  return CharClass::None;
-}
-
-// Punctuation and 』 may hang beyond the 20th cell of a full manuscript line.
-constexpr bool MayHang(int c, CharClass cls) {
-  return cls != CharClass::None || c == kClosingDoubleBracket;
-}
+constexpr int kIdeographicComma = 0x8141;     // 、
+constexpr int kIdeographicFullStop = 0x8142;  // 。
 
 // A plain letter is hiragana, katakana other than ヰ ヱ, or kanji from 0x889F
 // up: counted in total and in exactly one of the three letter sets, of class
@@ -98,8 +49,6 @@ constexpr bool IsPlainKatakana(int c) {  // ァ-ン without ヰ ヱ
          static_cast<int>(!InRange(c, 0x8390, 0x8391));
 }
 
-constexpr int kCellsPerLine = 20;
-
 // Below these tallies a stretch of the short path, at most one block long,
 // cannot take a tally past its limit.
 constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
@@ -111,6 +60,8 @@ constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
 // for the whole loop instead of in the caller's record.
 class Analysis {
  public:
+  explicit Analysis(const AnalysisObserver* observer) : observer_(observer) {}
+
   // The tallies as they stand.
   const TextStats& Tallies() const { return stats_; }
 
@@ -142,17 +93,19 @@ class Analysis {
       if (stats_.bracketDepth > 0 && !IsClosingBracket(c)) ++stats_.bracketedChars;
     }
 
-    // 6. The manuscript paper: a line break, or a character that finds the
-    // line full and may not hang beyond it, begins a new line, whose first
-    // cell is then used. Otherwise the character takes the next cell.
-    if (c == kLineBreak || (column_ >= kCellsPerLine && !MayHang(c, cls))) {
+    // 6. The manuscript paper.
+    const CellPlacement placement = PlaceOnManuscript(column_, prevCode_, c, cls);
+    if (placement == CellPlacement::LineBreak || placement == CellPlacement::NewLine) {
       ++stats_.manuscriptLines;
-      column_ = 1;
-    } else if (!(IsAsciiDigit(c) && IsAsciiDigit(prevCode_))) {
-      // A run of ASCII digits shares one cell. A full line stays full while
-      // punctuation hangs beyond it, so the count need not grow past 20.
-      if (column_ < kCellsPerLine) ++column_;
     }
+
+    // The place of a corner bracket, for an observer that asks for it.
+    if ((IsOpeningBracket(c) || IsClosingBracket(c)) && observer_ != nullptr &&
+        observer_->onBracket != nullptr) {
+      observer_->onBracket(observer_->context, IsOpeningBracket(c),
+                           std::int64_t{stats_.lineBreaks} + 1, lineChars_ + 1);
+    }
+    lineChars_ = c == kLineBreak ? 0 : lineChars_ + 1;
 
     // 7. A closing bracket at depth 1 closes an outermost region.
     if (IsClosingBracket(c) && stats_.bracketDepth == 1) ++stats_.bracketRegions;
@@ -164,6 +117,9 @@ class Analysis {
     // 9. Remember this character for the next.
     prevCode_ = c;
     prevClass_ = cls;
+    if (observer_ != nullptr && observer_->onCharacter != nullptr) {
+      observer_->onCharacter(observer_->context, c, placement);
+    }
     return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit &&
            stats_.lineBreaks <= kTallyLimit;
   }
@@ -182,6 +138,7 @@ class Analysis {
       stats_.bracketedSentences += endsSentence;
     }
     column_ += column_ < kCellsPerLine;
+    ++lineChars_;
     prevCode_ = c;
     prevClass_ = fullStop ? CharClass::Terminator : CharClass::Comma;
     return stats_.total <= kTallyLimit;
@@ -223,13 +180,16 @@ class Analysis {
     const std::int32_t cells = column_ + letters - 1;
     stats_.manuscriptLines += cells / kCellsPerLine;
     column_ = cells % kCellsPerLine + 1;
+    lineChars_ += letters;
     prevCode_ = next[-2] * 256 + next[-1];
     prevClass_ = CharClass::None;
     return next;
   }
 
  private:
+  const AnalysisObserver* observer_;  // told of brackets and characters, when not null
   TextStats stats_{};
+  std::int64_t lineChars_ = 0;             // characters before the current one on its line
   int prevCode_ = 0;                       // code of the previous character
   int column_ = 0;                         // cells used on the current manuscript line
   CharClass prevClass_ = CharClass::None;  // class of the previous character
@@ -240,30 +200,38 @@ class Analysis {
 AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
   TextReader reader;
   if (!reader.Open(path)) return AnalyzeCannotOpen;
+  return AnalyzeText(reader, stats);
+}
+
+AnalyzeResult AnalyzeText(TextReader& reader, TextStats& stats, const AnalysisObserver* observer) {
   // The tallies are kept in an object of this function's own, which the
   // compiler may hold in registers, and handed over at the end.
-  Analysis analysis;
+  Analysis analysis(observer);
+  // An observer of every character sees each one through the general path.
+  const bool shortPaths = observer == nullptr || observer->onCharacter == nullptr;
 
   AnalyzeResult result = AnalyzeOk;
   TextRun run{};  // the reader's current run, held in registers by the loop
   for (;;) {
     // The bulk of the text, straight from the run; what follows it, and a
     // pair that spans two runs, come through NextByte one byte at a time.
-    run.next = analysis.PlainLetters(run.next, run.end);
+    if (shortPaths) run.next = analysis.PlainLetters(run.next, run.end);
     const int b = reader.NextByte(run);
-    if (b < 0) break;  // the end of the text
+    if (b == kEndOfText) break;
     // The trail byte is taken as it comes; at the end of the text it is -1.
     const int c = IsLeadByte(b) ? b * 256 + reader.NextByte(run) : b;
     if (c == 0) {  // only a lone 0x00 byte; after a lead byte it is an ordinary trail
       result = AnalyzeContainsNul;
       break;
     }
-    const bool mark = c == kIdeographicComma || c == kIdeographicFullStop;
+    const bool mark = shortPaths && (c == kIdeographicComma || c == kIdeographicFullStop);
     if (!(mark ? analysis.Mark(c) : analysis.Character(c))) {
       result = AnalyzeTooLong;
       break;
     }
   }
+  // A read that failed part way cut the text short: its figures are not the file's.
+  if (result == AnalyzeOk && reader.Failed()) result = AnalyzeCannotOpen;
   reader.Close();
   stats = analysis.Tallies();
   return result;

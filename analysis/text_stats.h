@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-// The punctuation class of one character.
-enum class CharClass : int { None = 0, Comma = 1, Terminator = 2 };
+#include "analysis/shift_jis_chars.h"
+#include "analysis/text_reader.h"
 
 // The tallies of one analysis, in their fixed order.
 struct TextStats {
@@ -60,5 +60,22 @@ const char* AnalyzeResultMessage(int result);
 // The largest value any tally may reach; one more stops the analysis as too long.
 constexpr std::int32_t kTallyLimit = 2147483640;
 
+// What an analysis tells as it goes, beyond the tallies: for the command line's extra reports.
+struct AnalysisObserver {
+  void* context = nullptr;  // passed to every call
+  // A corner bracket: opening or closing, its line (1 + the line breaks before
+  // it) and its column (1 + the characters before it on its line); may be null.
+  void (*onBracket)(void* context, bool opening, std::int64_t line, std::int64_t column) = nullptr;
+  // Every character after its steps, with where it went on manuscript paper;
+  // may be null. When set, every character takes the general path.
+  void (*onCharacter)(void* context, int code, CellPlacement placement) = nullptr;
+};
+
 // Analyses the file at path into stats; stats is complete only when the result is AnalyzeOk.
+// A file that cannot be opened, or whose reading fails part way, gives AnalyzeCannotOpen.
 AnalyzeResult AnalyzeFile(const char* path, TextStats& stats);
+
+// Analyses the text of a reader that is open, telling observer (when not null); closes the reader.
+// A read failure gives AnalyzeCannotOpen, with reader.Error() telling why.
+AnalyzeResult AnalyzeText(TextReader& reader, TextStats& stats,
+                          const AnalysisObserver* observer = nullptr);
