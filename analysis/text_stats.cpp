@@ -102,8 +102,8 @@ class Analysis {
     // The place of a corner bracket, for an observer that asks for it.
     if ((IsOpeningBracket(c) || IsClosingBracket(c)) && observer_ != nullptr &&
         observer_->onBracket != nullptr) {
-      observer_->onBracket(observer_->context, IsOpeningBracket(c),
-                           std::int64_t{stats_.lineBreaks} + 1, lineChars_ + 1);
+      observer_->onBracket(observer_->context, c, std::int64_t{stats_.lineBreaks} + 1,
+                           lineChars_ + 1);
     }
     lineChars_ = c == kLineBreak ? 0 : lineChars_ + 1;
 

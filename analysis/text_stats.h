@@ -63,9 +63,9 @@ constexpr std::int32_t kTallyLimit = 2147483640;
 // What an analysis tells as it goes, beyond the tallies: for the command line's extra reports.
 struct AnalysisObserver {
   void* context = nullptr;  // passed to every call
-  // A corner bracket: opening or closing, its line (1 + the line breaks before
+  // A corner bracket (code 「 ｢ 」 or ｣), its line (1 + the line breaks before
   // it) and its column (1 + the characters before it on its line); may be null.
-  void (*onBracket)(void* context, bool opening, std::int64_t line, std::int64_t column) = nullptr;
+  void (*onBracket)(void* context, int code, std::int64_t line, std::int64_t column) = nullptr;
   // Every character after its steps, with where it went on manuscript paper;
   // may be null. When set, every character takes the general path.
   void (*onCharacter)(void* context, int code, CellPlacement placement) = nullptr;

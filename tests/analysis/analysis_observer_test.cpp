@@ -36,7 +36,8 @@ struct Seen {
   std::vector<std::pair<int, CellPlacement>> characters;
 };
 
-void OnBracket(void* context, bool opening, std::int64_t line, std::int64_t column) {
+void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
+  const bool opening = code == 0x8175 || code == 0xA2;
   static_cast<Seen*>(context)->brackets.emplace_back(opening, line, column);
 }
 
