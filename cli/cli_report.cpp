@@ -89,14 +89,16 @@ std::string RenderTable(const ResultGrid& grid, TableEncoding encoding) {
   return table;
 }
 
-std::string RenderJson(const std::string& path, AnalyzeResult result, const TextStats& stats,
-                       const ResultGrid& grid) {
+std::string RenderJson(const FileReport& report) {
+  const ResultGrid& grid = report.grid;
   nlohmann::ordered_json line;
-  line["file"] = path;
-  line["result"] = static_cast<int>(result);
-  if (result == AnalyzeOk) {
+  line["file"] = report.path;
+  line["result"] = static_cast<int>(report.result);
+  if (report.result == AnalyzeOk) {
     nlohmann::ordered_json tallies;
-    for (const TextStatsField& field : kTextStatsFields) tallies[field.name] = stats.*field.value;
+    for (const TextStatsField& field : kTextStatsFields) {
+      tallies[field.name] = report.stats.*field.value;
+    }
     line["stats"] = tallies;
     nlohmann::ordered_json rows = nlohmann::ordered_json::object();
     for (int r = kWarningRow; r < kGridRows; ++r) {

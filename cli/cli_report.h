@@ -4,10 +4,9 @@
 #include <string>
 
 #include "analysis/text_stats.h"
+#include "cli/measure.h"
+#include "cli/options.h"
 #include "ui/result_grid.h"
-
-// The encoding of the printed table.
-enum class TableEncoding { Utf8, ShiftJis };
 
 // Converts Shift_JIS (code page 932) text to UTF-8; a byte that does not decode becomes U+FFFD.
 std::string ShiftJisToUtf8(const std::string& text);
@@ -17,5 +16,4 @@ std::string ShiftJisToUtf8(const std::string& text);
 std::string RenderTable(const ResultGrid& grid, TableEncoding encoding);
 
 // One JSON object, without a line end: the file, the result and, after a success, tallies and rows.
-std::string RenderJson(const std::string& path, AnalyzeResult result, const TextStats& stats,
-                       const ResultGrid& grid);
+std::string RenderJson(const FileReport& report);

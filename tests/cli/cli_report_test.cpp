@@ -59,16 +59,16 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
 }
 
 TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
-  TextStats stats{};
-  stats.total = 3;
-  stats.kanji = 3;
-  const ResultGrid& grid = Formatted(stats);
+  FileReport report;
+  report.stats.total = 3;
+  report.stats.kanji = 3;
+  report.grid = Formatted(report.stats);
 
-  const std::string path =
+  report.path =
       "a\"b\\c\n\x01"
       "\x82\xA0"
       "\xE3\x81\x82";  // controls, Shift_JIS, UTF-8
-  const std::string line = RenderJson(path, AnalyzeOk, stats, grid);
+  const std::string line = RenderJson(report);
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const auto json = nlohmann::ordered_json::parse(line);
   EXPECT_EQ(json["file"], "a\"b\\c\n\x01\xEF\xBF\xBD\xEF\xBF\xBD\xE3\x81\x82");
@@ -83,8 +83,9 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_FALSE(json["rows"].contains("15")) << "an empty row is left out";
   EXPECT_FALSE(json["rows"].contains("26")) << "no sentence: no average";
 
-  const auto failed =
-      nlohmann::ordered_json::parse(RenderJson("x.txt", AnalyzeTooLong, stats, grid));
+  report.path = "x.txt";
+  report.result = AnalyzeTooLong;
+  const auto failed = nlohmann::ordered_json::parse(RenderJson(report));
   EXPECT_EQ(failed.dump(), R"({"file":"x.txt","result":-3})");
 }
 

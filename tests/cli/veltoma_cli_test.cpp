@@ -71,8 +71,10 @@ TEST(VeltomaCli, JsonLinesInTheOrderGivenAndTheExitStatus) {
   EXPECT_EQ(lines[1], R"({"file":"/no/such/file.txt","result":-2})");
   EXPECT_EQ(nlohmann::json::parse(lines[2])["result"], -4);
   EXPECT_EQ(lines[3], lines[0]);
-  EXPECT_EQ(run.err, "veltoma-cli: /no/such/file.txt: cannot open\nveltoma-cli: " +
-                         std::string(nul.path()) + ": contains a NUL byte\n");
+  EXPECT_EQ(
+      run.err,
+      "veltoma-cli: /no/such/file.txt: cannot open: No such file or directory\nveltoma-cli: " +
+          std::string(nul.path()) + ": contains a NUL byte\n");
 }
 
 TEST(VeltomaCli, UsageAndVersion) {
@@ -85,10 +87,10 @@ TEST(VeltomaCli, UsageAndVersion) {
   const UsageCase cases[] = {
       {{}, 2, "", "veltoma-cli: no file given\nUsage: "},
       {{"--bogus", "a.txt"}, 2, "", "veltoma-cli: unknown option --bogus\nUsage: "},
-      {{"--encoding=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown option --encoding=latin1"},
+      {{"--encoding=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown table encoding latin1"},
       {{"--help"}, 0, "Usage: veltoma-cli", ""},
       {{"--version"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
-      {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open\n"},
+      {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
   };
   for (const UsageCase& c : cases) {
     const CliRun run = RunCli(c.args);

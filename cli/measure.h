@@ -1,0 +1,22 @@
+// One input through the whole analysis: read, decoded, analysed and formatted.
+#pragma once
+
+#include <string>
+
+#include "analysis/text_stats.h"
+#include "cli/brackets.h"
+#include "cli/options.h"
+#include "ui/result_grid.h"
+
+// All that the command line reports of one input.
+struct FileReport {
+  std::string path;                  // the name as given; "-" for standard input
+  AnalyzeResult result = AnalyzeOk;  // the analysis's result
+  int systemError = 0;               // the system's reason (errno) when the file could not be read
+  TextStats stats{};                 // the tallies; complete only after AnalyzeOk
+  ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
+  BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
+};
+
+// Measures the input at path ("-" for standard input) as options ask.
+FileReport MeasureFile(const CliOptions& options, const std::string& path);

@@ -1,0 +1,127 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <cstring>
+
+const char kUsage[] =
+    "Usage: veltoma-cli [OPTION]... [--] FILE...\n"
+    "Measures Japanese plain-text files: characters, kana, kanji, sentences, commas,\n"
+    "manuscript sheets of 20 x 20 cells and corner brackets. FILE - is standard input.\n"
+    "\n"
+    "  --json             one JSON object per line and file: the result code, the\n"
+    "                     fourteen tallies and the formatted rows (always UTF-8)\n"
+    "  --encoding=utf-8   print the table in UTF-8 (the default)\n"
+    "  --encoding=sjis    print the table as the window's own Shift_JIS bytes\n"
+    "  --from=auto        detect how each file is encoded (the default)\n"
+    "  --from=sjis        read the bytes as Shift_JIS, as the window does\n"
+    "  --from=utf-8, --from=utf-16le, --from=utf-16be\n"
+    "                     read the files in that encoding\n"
+    "  --aozora           leave out Aozora Bunko markup: ruby, notes, header, colophon\n"
+    "  --manuscript=OUT.html\n"
+    "                     write the one FILE on 20 x 20 manuscript paper as a web page\n"
+    "  -r FOLDER          every .txt file below FOLDER, in byte order of the path\n"
+    "  --total            the sums over all files after them\n"
+    "  -j N               analyse N files at once (default: the processors available)\n"
+    "  --help             show this text and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every file was analysed, 1 when any could not be,\n"
+    "2 for a usage error.\n";
+
+namespace {
+
+// The value of an option written as NAME=VALUE, or nullptr when arg is not that option.
+const char* ValueOf(const char* arg, const char* name) {
+  const size_t length = std::strlen(name);
+  return std::strncmp(arg, name, length) == 0 && arg[length] == '=' ? arg + length + 1 : nullptr;
+}
+
+bool ParseJobs(const char* text, int& jobs) {
+  const char* end = text + std::strlen(text);
+  const auto [ptr, ec] = std::from_chars(text, end, jobs);
+  return ec == std::errc() && ptr == end && *text != '\0' && jobs >= 1 && jobs <= 1024;
+}
+
+}  // namespace
+
+CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
+                         std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const std::string text = arg;
+    const char* value = nullptr;
+    if (optionsEnded || text.empty() || text[0] != '-' || text == "-") {
+      options.inputs.push_back(CliInput{text, false});
+    } else if (text == "--") {
+      optionsEnded = true;
+    } else if (text == "--json") {
+      options.json = true;
+    } else if (text == "--aozora") {
+      options.aozora = true;
+    } else if (text == "--total") {
+      options.total = true;
+    } else if (text == "--help" || text == "-h") {
+      return CliAction::Help;
+    } else if (text == "--version") {
+      return CliAction::Version;
+    } else if ((value = ValueOf(arg, "--encoding")) != nullptr) {
+      const std::string v = value;
+      if (v == "utf-8" || v == "utf8") {
+        options.tableEncoding = TableEncoding::Utf8;
+      } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
+        options.tableEncoding = TableEncoding::ShiftJis;
+      } else {
+        error = "unknown table encoding " + v + " (utf-8 or sjis)";
+        return CliAction::UsageError;
+      }
+    } else if ((value = ValueOf(arg, "--from")) != nullptr) {
+      const std::string v = value;
+      if (v == "auto") {
+        options.from = InputEncoding::Auto;
+      } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
+        options.from = InputEncoding::ShiftJis;
+      } else if (v == "utf-8" || v == "utf8") {
+        options.from = InputEncoding::Utf8;
+      } else if (v == "utf-16le") {
+        options.from = InputEncoding::Utf16Le;
+      } else if (v == "utf-16be") {
+        options.from = InputEncoding::Utf16Be;
+      } else {
+        error = "unknown input encoding " + v + " (auto, sjis, utf-8, utf-16le or utf-16be)";
+        return CliAction::UsageError;
+      }
+    } else if ((value = ValueOf(arg, "--manuscript")) != nullptr) {
+      if (*value == '\0') {
+        error = "--manuscript needs the name of the page to write";
+        return CliAction::UsageError;
+      }
+      options.manuscriptPage = value;
+    } else if (text == "-r") {
+      if (i + 1 >= argc) {
+        error = "-r needs a folder";
+        return CliAction::UsageError;
+      }
+      options.inputs.push_back(CliInput{argv[++i], true});
+    } else if (text == "-j" || text.rfind("-j", 0) == 0) {
+      const char* jobs = text == "-j" ? (i + 1 < argc ? argv[++i] : "") : arg + 2;
+      if (!ParseJobs(jobs, options.jobs)) {
+        error = "-j needs a number of threads from 1 to 1024";
+        return CliAction::UsageError;
+      }
+    } else {
+      error = "unknown option " + text;
+      return CliAction::UsageError;
+    }
+  }
+  if (options.inputs.empty()) {
+    error = "no file given";
+    return CliAction::UsageError;
+  }
+  if (!options.manuscriptPage.empty() &&
+      (options.inputs.size() != 1 || options.inputs[0].recursive)) {
+    error = "--manuscript takes exactly one FILE";
+    return CliAction::UsageError;
+  }
+  return CliAction::Measure;
+}

@@ -1,0 +1,39 @@
+// The command line of veltoma-cli: its options and the inputs it names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The encoding of the printed table.
+enum class TableEncoding { Utf8, ShiftJis };
+
+// How the bytes of an input are read: detected, or as named by --from.
+enum class InputEncoding { Auto, ShiftJis, Utf8, Utf16Le, Utf16Be };
+
+// One input named on the command line.
+struct CliInput {
+  std::string path;        // a file, "-" for standard input, or a folder after -r
+  bool recursive = false;  // named by -r: every .txt file below the folder
+};
+
+// Everything the command line asks for.
+struct CliOptions {
+  bool json = false;                                  // --json: one JSON object per line and file
+  TableEncoding tableEncoding = TableEncoding::Utf8;  // --encoding=: the table's encoding
+  InputEncoding from = InputEncoding::Auto;           // --from=: how the inputs are read
+  bool aozora = false;                                // --aozora: strip Aozora Bunko markup first
+  bool total = false;                                 // --total: sums over all files at the end
+  int jobs = 0;                  // -j N: threads; 0 for the processors available
+  std::string manuscriptPage;    // --manuscript=OUT.html: the page to write
+  std::vector<CliInput> inputs;  // in the order named
+};
+
+// What the command line asks the program to do.
+enum class CliAction { Measure, Help, Version, UsageError };
+
+// Reads the arguments into options; for UsageError, error says what is wrong.
+CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
+                         std::string& error);
+
+// The text of --help.
+extern const char kUsage[];
