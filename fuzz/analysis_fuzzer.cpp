@@ -57,7 +57,8 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
 // A share row reads "COUNT (PERCENT%)"; the percent must lie within 0.00-100.00.
 void CheckShare(const ResultGrid& grid, int row) {
   const std::string text = RowText(grid, row);
-  if (text.empty()) return;  // a share whose divisor is 0 is not written
+  // A share whose divisor is 0 shows its count alone.
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return;
   const std::size_t open = text.find(" (");
   if (open == std::string::npos || text.size() < open + 4 ||
       text.compare(text.size() - 2, 2, "%)") != 0) {

@@ -1,38 +1,76 @@
-// The program's entry point and its one window: the button "開く", dropped
-// files, the message boxes, and the results table.
+// The decisions of the main window, apart from the window system: in which
+// state the window is, and what each event leads to.
+//
+// The window procedure (main_window_win32.cpp) turns each message into an
+// event, asks DecideWindowStep what follows, enters the next state and carries
+// out the actions in order. An action that reports back (the dialog, the
+// analysis, a message box) gives the next event. A command or a drop that
+// arrives in a state other than Idle arrived while the window was busy: while
+// the dialog, an analysis or one of the message boxes is under way, a command
+// does nothing and a drop is only released.
 #pragma once
 
-#include <windows.h>
-
-#include "analysis/text_stats.h"
-#include "ui/result_grid.h"
+#include <array>
 
 // The size of the path buffers, a full path with its NUL.
 constexpr int kPathBytes = 260;
 // The control id of the button "開く".
 constexpr int kOpenButtonId = 1;
 
-// The tallies of the last analysis; 0 until the first one.
-extern TextStats textStats;
-// The table that every paint draws.
-extern ResultGrid resultGrid;
-// The full path last chosen, by the dialog or by a drop; the dialog starts from it.
-extern char chosenPath[kPathBytes];
-// The file name (without folder) last confirmed in the dialog.
-extern char chosenTitle[kPathBytes];
+// Where the window stands.
+enum class WindowState : int {
+  Idle,       // waiting for the button or a drop
+  Dialog,     // the open-file dialog is open
+  Drop,       // the warning about a drop of other than one file is open
+  Analysing,  // AnalyzeFile is running on chosenPath
+  Error,      // the read-error box is open
+  Finished,   // the finished box is open, over the previous values
+};
 
-// The window class name and title, and the caption of every message box.
-extern const char kMainWindowClass[];
-extern const char kMessageCaption[];
+// What the window hears.
+enum class WindowEventKind : int {
+  Command,       // WM_COMMAND; value: the control id, the low word of wParam
+  DialogClosed,  // GetOpenFileNameA returned; value: its result, non-zero for a confirmed file
+  FilesDropped,  // WM_DROPFILES; value: the number of files; pathLength: file 0's path, NUL left
+                 // out
+  Analysed,      // AnalyzeFile returned; value: its result
+  BoxClosed,     // the message box that the last step showed was closed
+};
 
-// Clears the tallies, registers the class, creates the window and its button, fills the labels.
-HWND StartMainWindow(HINSTANCE instance);
+// One event with its values.
+struct WindowEvent {
+  WindowEventKind kind;     // what happened
+  long long value;          // the control id, the dialog's result, the file count or the result
+  unsigned pathLength = 0;  // for a drop: the length of file 0's path in bytes, without its NUL
+};
 
-// Runs the message loop until WM_QUIT; its code, which is 0.
-int RunMessageLoop();
+// What the window does.
+enum class WindowAction : int {
+  Nothing,          // no action (also the filler after the last action of a step)
+  OpenDialog,       // fills the open-dialog record afresh and runs the dialog; gives DialogClosed
+  TakeDroppedPath,  // copies the path of the drop's file 0 into chosenPath
+  ReleaseDrop,      // releases the drop with DragFinish
+  Analyse,          // runs AnalyzeFile on chosenPath; gives Analysed
+  KeepTallies,      // copies the tallies of the analysis into the record that will be shown
+  ShowNotOneFile,   // shows "複数のファイルを指定してませんか？"; gives BoxClosed
+  ShowReadError,    // shows "読み込みエラー"; gives BoxClosed
+  ShowFinished,     // shows "解析終了"; gives BoxClosed
+  FormatAndDraw,    // formats the kept tallies into the grid and redraws the results at once
+};
 
-// The window procedure of the main window: it only dispatches to the On... handlers.
-LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The outcome of one event: the state to enter and the actions, in order.
+struct WindowStep {
+  WindowState next;                     // the state entered before the actions run
+  std::array<WindowAction, 3> actions;  // the actions, Nothing after the last one
+};
 
-// Analyses the file in chosenPath and reports on it in hwnd: a box, then the new values.
-void AnalyzeAndShow(HWND hwnd);
+// Whether a path of pathLength bytes fits chosenPath with its NUL.
+bool PathFits(unsigned pathLength);
+
+// What event leads to in state: the next state and the actions.
+WindowStep DecideWindowStep(WindowState state, const WindowEvent& event);
+
+// The name of a state, of an event kind, of an action ("Idle", "Command", "Analyse"...).
+const char* WindowStateName(WindowState state);
+const char* WindowEventName(WindowEventKind kind);
+const char* WindowActionName(WindowAction action);

@@ -1,5 +1,4 @@
-// The texts below are written as Japanese and compiled to Shift_JIS.
-#include "ui/main_window.h"
+#include "ui/main_window_win32.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -8,9 +7,10 @@
 
 #include "ui/result_format.h"
 #include "ui/result_grid_win32.h"
-#include "ui/win32_calls.h"
+#include "ui/shift_jis_texts.h"
 
 TextStats textStats;
+TextStats shownStats;
 ResultGrid resultGrid;
 char chosenPath[kPathBytes];
 char chosenTitle[kPathBytes];
@@ -20,23 +20,23 @@ const char kMessageCaption[] = "tarnemo";
 
 namespace {
 
-const char kButtonText[] = "開く";
-const char kDialogTitle[] = "ファイルを開く";
 const char kDialogFilter[] = "text(*.txt)\0*.txt\0";  // one pair, ended by the literal's own NUL
 const char kDefaultExtension[] = "txt";
-const char kNotOneFileMessage[] = "複数のファイルを指定してませんか？";
-const char kReadErrorMessage[] = "読み込みエラー";
-const char kFinishedMessage[] = "解析終了";
 
 // The full OPENFILENAMEA, with the fields that Windows 2000 added at its end.
 static_assert(sizeof(OPENFILENAMEA) == 88 || sizeof(void*) != 4, "OPENFILENAMEA is 88 bytes");
 
-void Tell(HWND hwnd, const char* text, UINT flags) {
-  win32.messageBox(hwnd, text, kMessageCaption, flags);
+// Where the window stands; only Handle changes it.
+WindowState windowState = WindowState::Idle;
+
+// A message box owned by the main window; it returns when the user has closed it.
+WindowEvent Tell(HWND hwnd, const char* text, UINT flags) {
+  MessageBoxA(hwnd, text, kMessageCaption, flags);
+  return WindowEvent{WindowEventKind::BoxClosed, 0};
 }
 
-// The button: the open-file dialog, then the analysis of the confirmed file.
-void ChooseFileByDialog(HWND hwnd) {
+// The open-file dialog over chosenPath, with a record filled afresh.
+WindowEvent RunOpenDialog(HWND hwnd) {
   OPENFILENAMEA dialog;
   std::memset(&dialog, 0, sizeof dialog);
   dialog.lStructSize = sizeof dialog;
@@ -50,8 +50,59 @@ void ChooseFileByDialog(HWND hwnd) {
   dialog.lpstrTitle = kDialogTitle;
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   dialog.lpstrDefExt = kDefaultExtension;
-  if (!win32.getOpenFileName(&dialog)) return;  // cancelled, or the dialog failed
-  AnalyzeAndShow(hwnd);
+  return WindowEvent{WindowEventKind::DialogClosed, GetOpenFileNameA(&dialog)};
+}
+
+// Carries out one action. An action that reports back stores its event in
+// report and returns true.
+bool Perform(HWND hwnd, WindowAction action, HDROP drop, WindowEvent& report) {
+  switch (action) {
+    case WindowAction::Nothing:
+      return false;
+    case WindowAction::OpenDialog:
+      report = RunOpenDialog(hwnd);
+      return true;
+    case WindowAction::TakeDroppedPath:
+      DragQueryFileA(drop, 0, chosenPath, kPathBytes);
+      return false;
+    case WindowAction::ReleaseDrop:
+      DragFinish(drop);
+      return false;
+    case WindowAction::Analyse:
+      report = WindowEvent{WindowEventKind::Analysed, AnalyzeFile(chosenPath, textStats)};
+      return true;
+    case WindowAction::KeepTallies:
+      shownStats = textStats;
+      return false;
+    case WindowAction::ShowNotOneFile:
+      report = Tell(hwnd, kNotOneFileMessage, MB_OK);
+      return true;
+    case WindowAction::ShowReadError:
+      report = Tell(hwnd, kReadErrorMessage, MB_OK);
+      return true;
+    case WindowAction::ShowFinished:
+      report = Tell(hwnd, kFinishedMessage, MB_OK | MB_SETFOREGROUND);
+      return true;
+    case WindowAction::FormatAndDraw:
+      FormatResults(shownStats, resultGrid);
+      RedrawResults(hwnd, resultGrid);
+      return false;
+  }
+  return false;
+}
+
+// Hands event to the decisions and carries out each step, until a step's
+// actions report nothing back. The dialog and the boxes run their own message
+// loops, so a message may arrive here again while an outer call waits on one
+// of them; it then meets the state that the outer call entered.
+void Handle(HWND hwnd, WindowEvent event, HDROP drop = nullptr) {
+  for (;;) {
+    const WindowStep step = DecideWindowStep(windowState, event);
+    windowState = step.next;
+    bool reported = false;
+    for (WindowAction action : step.actions) reported |= Perform(hwnd, action, drop, event);
+    if (!reported) return;
+  }
 }
 
 void OnDestroy() { PostQuitMessage(0); }
@@ -64,34 +115,16 @@ void OnPaint(HWND hwnd) {
 }
 
 void OnCommand(HWND hwnd, int controlId) {
-  if (controlId == kOpenButtonId) ChooseFileByDialog(hwnd);
+  Handle(hwnd, WindowEvent{WindowEventKind::Command, controlId});
 }
 
-// A drop: exactly one file is analysed. The drop is released before any box.
 void OnDropFiles(HWND hwnd, HDROP drop) {
-  const UINT count = win32.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-  if (count != 1) {
-    win32.dragFinish(drop);
-    Tell(hwnd, kNotOneFileMessage, MB_OK);
-    return;
-  }
-  win32.dragQueryFile(drop, 0, chosenPath, kPathBytes);
-  win32.dragFinish(drop);
-  AnalyzeAndShow(hwnd);
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT pathLength = count == 0 ? 0 : DragQueryFileA(drop, 0, nullptr, 0);
+  Handle(hwnd, WindowEvent{WindowEventKind::FilesDropped, count, pathLength}, drop);
 }
 
 }  // namespace
-
-void AnalyzeAndShow(HWND hwnd) {
-  if (AnalyzeFile(chosenPath, textStats) != AnalyzeOk) {
-    Tell(hwnd, kReadErrorMessage, MB_OK);
-    return;  // the window goes on showing what it showed
-  }
-  // The new values appear only once the user has closed the box.
-  Tell(hwnd, kFinishedMessage, MB_OK | MB_SETFOREGROUND);
-  FormatResults(textStats, resultGrid);
-  RedrawResults(hwnd, resultGrid);
-}
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -108,12 +141,16 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       OnDropFiles(hwnd, reinterpret_cast<HDROP>(wParam));
       return 0;
     default:
-      return win32.defWindowProc(hwnd, msg, wParam, lParam);
+      return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
 
 HWND StartMainWindow(HINSTANCE instance) {
   textStats = TextStats{};
+  shownStats = TextStats{};
+  std::memset(chosenPath, 0, sizeof chosenPath);
+  std::memset(chosenTitle, 0, sizeof chosenTitle);
+  windowState = WindowState::Idle;
 
   WNDCLASSA windowClass;
   std::memset(&windowClass, 0, sizeof windowClass);

@@ -1,9 +1,10 @@
-// The texts below are written as Japanese and compiled to Shift_JIS.
 #include "ui/result_format.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#include "ui/shift_jis_texts.h"
 
 namespace {
 
@@ -46,10 +47,27 @@ double Share(std::int32_t count, std::int32_t divisor) {
   return static_cast<double>(count) * 100.0 / static_cast<double>(divisor);
 }
 
-// "%d (%.2f%)": a count and its share, for example 617 (50.00%).
+// "%d (%.2f%)": a count and its share, for example 617 (50.00%); with no
+// divisor the count alone.
 void WriteShare(ResultGrid& grid, int row, std::int32_t count, std::int32_t divisor) {
+  if (divisor == 0) {
+    WriteRow(grid, row, Line().Int(count).c_str());
+    return;
+  }
   WriteRow(grid, row,
            Line().Int(count).Text(" (").Fixed2(Share(count, divisor)).Text("%)").c_str());
+}
+
+// "%d (<opening>%.2f)": a count and amount / sentences, for example
+// 3 (平均文長：33.33); with no sentence the count alone.
+void WriteAverage(ResultGrid& grid, int row, std::int32_t count, const char* opening,
+                  std::int32_t amount, std::int32_t sentences) {
+  if (sentences == 0) {
+    WriteRow(grid, row, Line().Int(count).c_str());
+    return;
+  }
+  const double average = static_cast<double>(amount) / static_cast<double>(sentences);
+  WriteRow(grid, row, Line().Int(count).Text(opening).Fixed2(average).Text(")").c_str());
 }
 
 }  // namespace
@@ -57,53 +75,39 @@ void WriteShare(ResultGrid& grid, int row, std::int32_t count, std::int32_t divi
 void FormatResults(const TextStats& s, ResultGrid& grid) {
   WriteRow(grid, 20, Line().Int(s.total).c_str());
 
-  if (s.total > 0) {
-    WriteShare(grid, 21, s.hiragana, s.total);
-    WriteShare(grid, 22, s.katakana, s.total);
-    WriteShare(grid, 23, s.kanji, s.total);
-    WriteShare(grid, 24, s.latin, s.total);
-    WriteShare(grid, 25, s.digits, s.total);
-  }
+  WriteShare(grid, 21, s.hiragana, s.total);
+  WriteShare(grid, 22, s.katakana, s.total);
+  WriteShare(grid, 23, s.kanji, s.total);
+  WriteShare(grid, 24, s.latin, s.total);
+  WriteShare(grid, 25, s.digits, s.total);
 
-  if (s.sentences > 0) {
-    const double sentences = s.sentences;
-    WriteRow(
-        grid, 26,
-        Line().Int(s.sentences).Text(" (平均文長：").Fixed2(s.total / sentences).Text(")").c_str());
-    WriteRow(
-        grid, 28,
-        Line().Int(s.commas).Text(" (文章中平均：").Fixed2(s.commas / sentences).Text(")").c_str());
-  }
+  WriteAverage(grid, 26, s.sentences, kAverageLengthOpen, s.total, s.sentences);
+  WriteAverage(grid, 28, s.commas, kCommasPerSentenceOpen, s.commas, s.sentences);
 
   // The lines that the text fills, as whole sheets of 20 lines and the rest.
   const std::int64_t lines = std::int64_t{s.manuscriptLines} + 1;
   WriteRow(grid, 29,
            Line()
                .Int(lines)
-               .Text(" (原稿用紙")
+               .Text(kSheetsOpen)
                .Int(lines / 20)
-               .Text("枚と")
+               .Text(kSheetsAnd)
                .Int(lines % 20)
-               .Text("行)")
+               .Text(kLinesClose)
                .c_str());
 
   WriteRow(grid, 30, Line().Int(s.lineBreaks).c_str());
   WriteRow(grid, 31, Line().Int(s.bracketRegions).c_str());
-  if (s.total > 0) WriteShare(grid, 33, s.bracketedChars, s.total);
-  if (s.sentences > 0) WriteShare(grid, 34, s.bracketedSentences, s.sentences);
+  WriteShare(grid, 33, s.bracketedChars, s.total);
+  WriteShare(grid, 34, s.bracketedSentences, s.sentences);
 
   const std::int64_t depth = s.bracketDepth;
   if (depth > 0) {
-    WriteRow(
-        grid, kWarningRow,
-        Line().Text("!!鍵括弧が不正!!： <「> が <」> より").Int(depth).Text("個多いです").c_str());
+    WriteRow(grid, kWarningRow,
+             Line().Text(kBracketWarning).Int(depth).Text(kBracketsMore).c_str());
   } else if (depth < 0) {
     WriteRow(grid, kWarningRow,
-             Line()
-                 .Text("!!鍵括弧が不正!!： <「> が <」> より")
-                 .Int(-depth)
-                 .Text("個少ないです")
-                 .c_str());
+             Line().Text(kBracketWarning).Int(-depth).Text(kBracketsFewer).c_str());
   } else {
     WriteRow(grid, kWarningRow, "");
   }

@@ -6,8 +6,9 @@
 
 // Writes the value rows and the warning row of grid from the tallies of a successful analysis.
 //
-// A share or an average whose divisor is 0 (no characters, no sentences) is
-// not written, and its row keeps the text it held before. Numbers are printed
+// Every value row is written, so nothing of an earlier file stays: a share or
+// an average whose divisor is 0 (no characters, no sentences) shows its count
+// alone (row 26 "0", row 28 the number of commas). Numbers are printed
 // in "C" style whatever the locale; two-decimal values are rounded correctly
 // from the exact double, halfway cases to the even digit.
 void FormatResults(const TextStats& stats, ResultGrid& grid);

@@ -1,26 +1,27 @@
-// The labels below are written as Japanese and compiled to Shift_JIS.
 #include "ui/result_grid.h"
 
 #include <cstring>
 
+#include "ui/shift_jis_texts.h"
+
 namespace {
 
 const char* const kLabels[kLabelRows] = {
-    "全文字数（スペース,改行除く）:",
-    "ひらがな数：",
-    "カタカナ数（ヵヶ除く）:",
-    "漢字数（ヵヶ含む）:",
-    "英字数:",
-    "数字数（アラビア数字のみ）:",
-    "文章の数:",
-    "（。、！？」の数、連続は除く）",
-    "、，の数:",
-    "20×20原稿用紙における行数:",
-    "故意の改行の数:",
-    "鍵括弧で囲まれた領域の数:",
-    "（鍵括弧内の鍵括弧は数えない）",
-    "鍵括弧で囲まれた全文字数:",
-    "鍵括弧で囲まれた文章の数:",
+    kLabelTotal,
+    kLabelHiragana,
+    kLabelKatakana,
+    kLabelKanji,
+    kLabelLatin,
+    kLabelDigits,
+    kLabelSentences,
+    kLabelSentencesNote,
+    kLabelCommas,
+    kLabelManuscriptLines,
+    kLabelLineBreaks,
+    kLabelBracketRegions,
+    kLabelBracketRegionsNote,
+    kLabelBracketedChars,
+    kLabelBracketedSentences,
 };
 
 // The notes under labels 6 and 11 sit closer to the label above them.

@@ -1,7 +1,7 @@
 // The entry point of veltoma.exe.
 #include <windows.h>
 
-#include "ui/main_window.h"
+#include "ui/main_window_win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*showState*/) {

@@ -81,7 +81,8 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_EQ(json["rows"]["23"], "3 (100.00%)");
   EXPECT_EQ(json["rows"]["29"], "1 (原稿用紙0枚と1行)");
   EXPECT_FALSE(json["rows"].contains("15")) << "an empty row is left out";
-  EXPECT_FALSE(json["rows"].contains("26")) << "no sentence: no average";
+  EXPECT_EQ(json["rows"]["26"], "0") << "no sentence: the count alone";
+  EXPECT_EQ(json["rows"]["28"], "0");
 
   report.path = "x.txt";
   report.result = AnalyzeTooLong;

@@ -5,28 +5,23 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tests/test_files.h"
+#include "tests/shift_jis.h"
 
 namespace {
 
-// The Japanese pieces of the formats, as Shift_JIS bytes.
-const std::string kAverageLength = Hex("20 28 95 BD 8B CF 95 B6 92 B7 81 46");  // " (平均文長："
-const std::string kAveragePerSentence =
-    Hex("20 28 95 B6 8F CD 92 86 95 BD 8B CF 81 46");              // " (文章中平均："
-const std::string kSheets = Hex("20 28 8C B4 8D 65 97 70 8E 86");  // " (原稿用紙"
-const std::string kSheetsAnd = Hex("96 87 82 C6");                 // "枚と"
-const std::string kLinesEnd = Hex("8D 73 29");                     // "行)"
-const std::string kWarning =  // "!!鍵括弧が不正!!： <「> が <」> より"
-    Hex("21 21 8C AE 8A 87 8C CA 82 AA 95 73 90 B3 21 21 81 46 20 3C 81 75 3E 20 82 AA 20 3C 81 76 "
-        "3E 20 82 E6 82 E8");
-const std::string kMore = Hex("8C C2 91 BD 82 A2 82 C5 82 B7");         // "個多いです"
-const std::string kFewer = Hex("8C C2 8F AD 82 C8 82 A2 82 C5 82 B7");  // "個少ないです"
+// The Japanese pieces of the formats.
+const std::string kAverageLength = ShiftJis(" (平均文長：");
+const std::string kAveragePerSentence = ShiftJis(" (文章中平均：");
+const std::string kWarning = ShiftJis("!!鍵括弧が不正!!： <「> が <」> より");
+const std::string kMore = ShiftJis("個多いです");
+const std::string kFewer = ShiftJis("個少ないです");
 
 std::string Sheets(int lines, int sheets, int rest) {
-  return std::to_string(lines) + kSheets + std::to_string(sheets) + kSheetsAnd +
-         std::to_string(rest) + kLinesEnd;
+  return std::to_string(lines) + ShiftJis(" (原稿用紙") + std::to_string(sheets) +
+         ShiftJis("枚と") + std::to_string(rest) + ShiftJis("行)");
 }
 
 std::string FormatRow(const TextStats& stats, int row) {
@@ -131,10 +126,10 @@ TEST(FormatResults, LongestTexts) {
   }
 }
 
-// Rows whose divisor is 0 keep the previous file's text; row 15 empties when balanced.
-TEST(FormatResults, TwoAnalysesIntoOneGrid) {
-  static ResultGrid grid;
-  InitResultGrid(grid);
+// Every value row is written for every file: with no characters or no
+// sentences a share or an average shows its count alone, so nothing of an
+// earlier file stays beside the current one's values.
+TEST(FormatResults, ACountWithoutItsDivisorStandsAlone) {
   TextStats first{};
   first.total = 10;
   first.hiragana = 5;
@@ -145,34 +140,60 @@ TEST(FormatResults, TwoAnalysesIntoOneGrid) {
   first.bracketDepth = 1;
   first.lineBreaks = 3;
   first.manuscriptLines = 3;
-  FormatResults(first, grid);
 
-  TextStats second{};  // an empty file: every tally 0
-  FormatResults(second, grid);
-  EXPECT_STREQ(RowText(grid, 20), "0");
-  EXPECT_STREQ(RowText(grid, 21), "5 (50.00%)");
-  EXPECT_STREQ(RowText(grid, 22), "0 (0.00%)");
-  EXPECT_EQ(RowText(grid, 26), "2" + kAverageLength + "5.00)");
-  EXPECT_EQ(RowText(grid, 28), "1" + kAveragePerSentence + "0.50)");
-  EXPECT_EQ(RowText(grid, 29), Sheets(1, 0, 1));
-  EXPECT_STREQ(RowText(grid, 30), "0");
-  EXPECT_STREQ(RowText(grid, 31), "0");
-  EXPECT_STREQ(RowText(grid, 33), "4 (40.00%)");
-  EXPECT_STREQ(RowText(grid, 34), "1 (50.00%)");
-  EXPECT_STREQ(RowText(grid, kWarningRow), "");
+  TextStats empty{};  // an empty file, or blanks and line breaks only: every tally 0
+  empty.lineBreaks = 2;
+  empty.manuscriptLines = 2;
+  TextStats noSentence{};  // あいう、えお
+  noSentence.total = 6;
+  noSentence.hiragana = 5;
+  noSentence.commas = 1;
 
-  // Characters but no sentence: the shares are rewritten, the averages kept.
-  TextStats third{};
-  third.total = 4;
-  third.kanji = 4;
-  FormatResults(third, grid);
-  EXPECT_STREQ(RowText(grid, 21), "0 (0.00%)");
-  EXPECT_STREQ(RowText(grid, 23), "4 (100.00%)");
-  EXPECT_STREQ(RowText(grid, 33), "0 (0.00%)");
-  EXPECT_EQ(RowText(grid, 26), "2" + kAverageLength + "5.00)");
-  EXPECT_STREQ(RowText(grid, 34), "1 (50.00%)");
+  struct Case {
+    const char* shows;
+    const TextStats& stats;
+    std::vector<std::pair<int, std::string>> rows;
+  };
+  const Case cases[] = {
+      {"total 0: the shares are the counts alone",
+       empty,
+       {{20, "0"}, {21, "0"}, {22, "0"}, {23, "0"}, {24, "0"}, {25, "0"}, {33, "0"}}},
+      {"total 0: so are sentences, commas and bracketed sentences",
+       empty,
+       {{26, "0"},
+        {28, "0"},
+        {34, "0"},
+        {29, Sheets(3, 0, 3)},
+        {30, "2"},
+        {31, "0"},
+        {kWarningRow, ""}}},
+      {"sentences 0: the shares of the characters as before",
+       noSentence,
+       {{21, "5 (83.33%)"}, {22, "0 (0.00%)"}, {33, "0 (0.00%)"}}},
+      {"sentences 0: row 26 0, row 28 the commas, row 34 0",
+       noSentence,
+       {{26, "0"}, {28, "1"}, {34, "0"}}},
+  };
+  for (const Case& c : cases) {
+    static ResultGrid fresh, afterFirst;
+    InitResultGrid(fresh);
+    FormatResults(c.stats, fresh);
+    InitResultGrid(afterFirst);
+    FormatResults(first, afterFirst);
+    FormatResults(c.stats, afterFirst);
+    for (const auto& [row, text] : c.rows) {
+      EXPECT_EQ(RowText(fresh, row), text) << c.shows << ", row " << row;
+    }
+    // After a file that met every condition each row is what the file alone gives.
+    for (int r = 0; r < kGridRows; ++r) {
+      EXPECT_STREQ(RowText(afterFirst, r), RowText(fresh, r)) << c.shows << ", row " << r;
+    }
+  }
 
   // The labels and the rows beside the notes are never written.
+  static ResultGrid grid;
+  InitResultGrid(grid);
+  FormatResults(first, grid);
   for (int r : {16, 17, 18, 19, 27, 32, 35, 36, 37, 38, 39}) {
     EXPECT_STREQ(RowText(grid, r), "") << "row " << r;
   }

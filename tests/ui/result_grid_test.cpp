@@ -5,42 +5,27 @@
 #include <cstring>
 #include <string>
 
-#include "tests/test_files.h"
+#include "tests/shift_jis.h"
 
 namespace {
 
-// The labels as Shift_JIS bytes.
-const char* const kLabelBytes[kLabelRows] = {
-    // 全文字数（スペース,改行除く）:
-    "91 53 95 B6 8E 9A 90 94 81 69 83 58 83 79 81 5B 83 58 2C 89 FC 8D 73 8F 9C 82 AD 81 6A 3A",
-    // ひらがな数：
-    "82 D0 82 E7 82 AA 82 C8 90 94 81 46",
-    // カタカナ数（ヵヶ除く）:
-    "83 4A 83 5E 83 4A 83 69 90 94 81 69 83 95 83 96 8F 9C 82 AD 81 6A 3A",
-    // 漢字数（ヵヶ含む）:
-    "8A BF 8E 9A 90 94 81 69 83 95 83 96 8A DC 82 DE 81 6A 3A",
-    // 英字数:
-    "89 70 8E 9A 90 94 3A",
-    // 数字数（アラビア数字のみ）:
-    "90 94 8E 9A 90 94 81 69 83 41 83 89 83 72 83 41 90 94 8E 9A 82 CC 82 DD 81 6A 3A",
-    // 文章の数:
-    "95 B6 8F CD 82 CC 90 94 3A",
-    // （。、！？」の数、連続は除く）
-    "81 69 81 42 81 41 81 49 81 48 81 76 82 CC 90 94 81 41 98 41 91 B1 82 CD 8F 9C 82 AD 81 6A",
-    // 、，の数:
-    "81 41 81 43 82 CC 90 94 3A",
-    // 20×20原稿用紙における行数:
-    "32 30 81 7E 32 30 8C B4 8D 65 97 70 8E 86 82 C9 82 A8 82 AF 82 E9 8D 73 90 94 3A",
-    // 故意の改行の数:
-    "8C CC 88 D3 82 CC 89 FC 8D 73 82 CC 90 94 3A",
-    // 鍵括弧で囲まれた領域の数:
-    "8C AE 8A 87 8C CA 82 C5 88 CD 82 DC 82 EA 82 BD 97 CC 88 E6 82 CC 90 94 3A",
-    // （鍵括弧内の鍵括弧は数えない）
-    "81 69 8C AE 8A 87 8C CA 93 E0 82 CC 8C AE 8A 87 8C CA 82 CD 90 94 82 A6 82 C8 82 A2 81 6A",
-    // 鍵括弧で囲まれた全文字数:
-    "8C AE 8A 87 8C CA 82 C5 88 CD 82 DC 82 EA 82 BD 91 53 95 B6 8E 9A 90 94 3A",
-    // 鍵括弧で囲まれた文章の数:
-    "8C AE 8A 87 8C CA 82 C5 88 CD 82 DC 82 EA 82 BD 95 B6 8F CD 82 CC 90 94 3A",
+// The labels, as a person reads them.
+const char* const kLabels[kLabelRows] = {
+    "全文字数（スペース,改行除く）:",
+    "ひらがな数：",
+    "カタカナ数（ヵヶ除く）:",
+    "漢字数（ヵヶ含む）:",
+    "英字数:",
+    "数字数（アラビア数字のみ）:",
+    "文章の数:",
+    "（。、！？」の数、連続は除く）",
+    "、，の数:",
+    "20×20原稿用紙における行数:",
+    "故意の改行の数:",
+    "鍵括弧で囲まれた領域の数:",
+    "（鍵括弧内の鍵括弧は数えない）",
+    "鍵括弧で囲まれた全文字数:",
+    "鍵括弧で囲まれた文章の数:",
 };
 
 TEST(ResultGrid, LabelsAreExactShiftJisBytes) {
@@ -48,16 +33,19 @@ TEST(ResultGrid, LabelsAreExactShiftJisBytes) {
   InitResultGrid(grid);
   const int lengths[kLabelRows] = {30, 12, 23, 19, 7, 27, 9, 30, 9, 27, 15, 25, 30, 25, 25};
   for (int r = 0; r < kLabelRows; ++r) {
-    EXPECT_EQ(RowText(grid, r), Hex(kLabelBytes[r])) << "row " << r;
+    EXPECT_EQ(RowText(grid, r), ShiftJis(kLabels[r])) << "row " << r;
     EXPECT_EQ(std::strlen(RowText(grid, r)), static_cast<size_t>(lengths[r])) << "row " << r;
   }
   // Only row 1 ends in the full-width colon; the notes 7 and 12 end in a full-width parenthesis.
   for (int r = 0; r < kLabelRows; ++r) {
     const std::string label = RowText(grid, r);
-    const std::string end = r == 1 ? Hex("81 46") : r == 7 || r == 12 ? Hex("81 6A") : ":";
+    const std::string end = ShiftJis(r == 1 ? "：" : r == 7 || r == 12 ? "）" : ":");
     EXPECT_EQ(label.substr(label.size() - end.size()), end) << "row " << r;
   }
-  EXPECT_EQ(std::string(RowText(grid, 9)).substr(0, 6), Hex("32 30 81 7E 32 30"));
+  EXPECT_EQ(std::string(RowText(grid, 9)).substr(0, 6),
+            "20\x81\x7E"
+            "20")
+      << "× in two bytes";
 }
 
 TEST(ResultGrid, InitEmptiesEveryOtherRow) {
@@ -79,13 +67,13 @@ TEST(ResultGrid, RowsHoldTheirCapacityAndNoMore) {
   WriteRow(grid, 21, (fits + "8").c_str());
   EXPECT_EQ(RowText(grid, 21), fits) << "cut to 49 bytes";
   // A cut never splits a Shift_JIS pair: 48 ASCII bytes, then あ.
-  WriteRow(grid, 22, (std::string(48, 'a') + "\x82\xA0").c_str());
+  WriteRow(grid, 22, (std::string(48, 'a') + ShiftJis("あ")).c_str());
   EXPECT_EQ(RowText(grid, 22), std::string(48, 'a'));
   // The warning row holds a 58-byte text whole, and its neighbours stay as they were.
   const std::string warning(58, 'w');
   WriteRow(grid, kWarningRow, warning.c_str());
   EXPECT_EQ(RowText(grid, kWarningRow), warning);
-  EXPECT_EQ(RowText(grid, 14), Hex(kLabelBytes[14]));
+  EXPECT_EQ(RowText(grid, 14), ShiftJis(kLabels[14]));
   EXPECT_STREQ(RowText(grid, 16), "");
 }
 
