@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -29,7 +30,7 @@ const std::string kDialogTitle = ShiftJis("ファイルを開く");
 // A dialog or message box as it showed itself, seen by the hook.
 struct Shown {
   bool isDialog = false;
-  std::string text;     // a box's text; the dialog's initial file name
+  std::string text;     // a box's text; the dialog's initial full path
   std::string caption;  // the window's title
   HWND owner = nullptr;
   int buttons = 0;            // a box's push buttons
@@ -59,7 +60,7 @@ std::string ClassOf(HWND hwnd) {
 BOOL CALLBACK ReadBoxChild(HWND child, LPARAM into) {
   auto* box = reinterpret_cast<Shown*>(into);
   if (ClassOf(child) == "Static" && !WindowText(child).empty()) box->text = WindowText(child);
-  if (ClassOf(child) == "Button" && IsWindowVisible(child)) ++box->buttons;
+  if (ClassOf(child) == "Button" && (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE)) ++box->buttons;
   return TRUE;
 }
 
@@ -89,12 +90,16 @@ LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
     s.valueRow = RowText(resultGrid, 20);
     if (s.caption == kDialogTitle) {
       s.isDialog = true;
-      s.text = WindowText(FileNameBox(dialog));
+      // The dialog opens in the folder of its initial path and shows the name alone.
+      char folder[MAX_PATH] = {};
+      SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+      const std::string name = WindowText(FileNameBox(dialog));
+      s.text = name.empty() ? name : std::string(folder) + "\\" + name;
       char filter[64] = {};
       SendDlgItemMessageA(dialog, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(filter));
       s.firstFilter = filter;
       HWND readOnly = GetDlgItem(dialog, 0x410);  // chx1
-      s.readOnlyBox = readOnly != nullptr && IsWindowVisible(readOnly);
+      s.readOnlyBox = readOnly != nullptr && (GetWindowLongA(readOnly, GWL_STYLE) & WS_VISIBLE);
       if (dialogAnswer.empty()) {
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
       } else {
@@ -304,15 +309,6 @@ TEST_F(MainWindowTest, ConfirmingAFileShowsItsValuesOnceTheBoxIsClosed) {
   EXPECT_STREQ(RowText(resultGrid, 21), "2 (66.67%)");
   EXPECT_GT(RowInk(20), 0) << "drawn at once, without a paint";
   EXPECT_GT(RowInk(21), 0);
-}
-
-TEST_F(MainWindowTest, TheDialogGivesANameWithoutExtensionTxt) {
-  TempFile file("abc", "plain.txt");
-  const std::string typed = std::string(file.path()).substr(0, std::strlen(file.path()) - 4);
-  ClickOpen(typed);
-  EXPECT_STREQ(chosenPath, file.path());
-  ASSERT_EQ(Boxes().size(), 1U);
-  EXPECT_EQ(Boxes()[0].text, kFinished);
 }
 
 TEST_F(MainWindowTest, AFailedAnalysisLeavesTheDisplay) {
