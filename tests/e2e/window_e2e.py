@@ -3,9 +3,12 @@
 
 It clicks the button, types a path into the open-file dialog, closes the
 "tarnemo" box with Enter, and checks that the values appear in the window;
-then it drags a second file from another X client onto the window (XDND), and
-finally closes the window and checks the exit code. Screenshots of the window
-are saved into the output folder.
+it drags files from another X client onto the window (XDND): one without
+sentences, which must show exactly what it shows in a window of its own; one
+dropped while the finished box of another file is open, which must be
+ignored; and one whose path is too long for the program's buffer, which must
+give the read error. Finally it closes the window and checks the exit code.
+Screenshots of the window are saved into the output folder.
 
 Usage: window_e2e.py WINE_ENV VELTOMA_EXE FIRST.txt SECOND.txt OUTPUT_DIR
 DISPLAY and WINEPREFIX must be set; the display needs no window manager.
@@ -153,24 +156,141 @@ def drag_and_drop(screen, source_path, target_id, x, y):
     raise SystemExit("FAIL: the drop did not finish")
 
 
+def client_image(screen, window_id, origin):
+    """The pixels of the result area, the rows of labels and values, as bytes."""
+    window = screen.display.create_resource_object("window", window_id)
+    image = window.get_image(origin[0] + 70, origin[1], 440, 420, X.ZPixmap, 0xFFFFFFFF)
+    return image.data
+
+
+def box_image(screen):
+    """The open "tarnemo" box's pixels, to tell its text from another box's."""
+    box = wait_for('the "tarnemo" box', lambda: find_window("tarnemo"))
+    time.sleep(0.5)  # let it paint
+    window = screen.display.create_resource_object("window", box)
+    geometry = window.get_geometry()
+    return (geometry.width, geometry.height,
+            window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data)
+
+
+def no_box_for(seconds):
+    """True when no "tarnemo" box opens within the time."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if find_window("tarnemo"):
+            return False
+        time.sleep(0.2)
+    return True
+
+
+class Program:
+    """One run of veltoma.exe and its window."""
+
+    def __init__(self, screen, wine_env, exe):
+        self.screen = screen
+        self.process = subprocess.Popen([wine_env, exe], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for("the veltoma window", lambda: find_window("veltoma"))
+        time.sleep(0.5)  # let the first paint land
+        self.origin = screen.client_origin(self.window)
+
+    def inked(self, rect):
+        return self.screen.inked(self.window, self.origin, *rect)
+
+    def image(self):
+        return client_image(self.screen, self.window, self.origin)
+
+    def drop(self, path, x=200, y=200):
+        """Drops one file at a point of the client area, given in the screen's coordinates."""
+        window = self.screen.display.create_resource_object("window", self.window)
+        at = self.screen.root.translate_coords(window, self.origin[0] + x, self.origin[1] + y)
+        drag_and_drop(self.screen, path, self.window, at.x, at.y)
+
+    def close(self):
+        """Closes the window as its close box does; the exit code."""
+        d = self.screen.display
+        target = d.create_resource_object("window", self.window)
+        close = protocol.event.ClientMessage(
+            window=target, client_type=d.intern_atom("WM_PROTOCOLS"),
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        target.send_event(close)
+        d.flush()
+        code = self.process.wait(timeout=TIMEOUT)
+        wait_for("the window to go", lambda: find_window("veltoma") is None)
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+
+
+def write_files(folder):
+    """The texts that the drops use, written into folder; their paths by name."""
+    os.makedirs(folder, exist_ok=True)
+    files = {
+        "no-sentence": "あいう、えお".encode("cp932"),  # characters and a comma, no sentence end
+        "with-nul": "かき".encode("cp932") + b"\0" + "く".encode("cp932"),  # a read error
+    }
+    paths = {}
+    for name, data in files.items():
+        paths[name] = os.path.join(folder, name + ".txt")
+        with open(paths[name], "wb") as out:
+            out.write(data)
+
+    # A file whose path is 259 bytes as Wine names it (Z: and the Unix path),
+    # and beside it one whose name is that name and ".bak": the dropped path is
+    # 263 bytes, cut to the first one's by a 260-byte buffer.
+    long_dir = os.path.abspath(os.path.join(folder, "long"))
+    while 259 - len("Z:" + long_dir) > 80:
+        long_dir = os.path.join(long_dir, "d" * 60)
+    os.makedirs(long_dir, exist_ok=True)
+    name_length = 259 - len("Z:" + long_dir) - 1
+    cut = os.path.join(long_dir, "n" * (name_length - 4) + ".txt")
+    assert len("Z:" + cut) == 259, len("Z:" + cut)
+    with open(cut, "wb") as out:
+        out.write("「はい。」".encode("cp932"))
+    paths["cut"] = cut
+    paths["too-long"] = cut + ".bak"
+    with open(paths["too-long"], "wb") as out:
+        out.write(b"abc")
+    return paths
+
+
 def main():
     wine_env, exe, first, second, out = sys.argv[1:6]
     if not os.environ.get("DISPLAY"):
         print("SKIP: no display; the test command starts Xvfb for this test")
         sys.exit(77)
     os.makedirs(out, exist_ok=True)
+    files = write_files(os.path.join(out, "files"))
     screen = Screen()
-    program = subprocess.Popen([wine_env, exe], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    values = (320, 10, 500, 26)  # row 20, the character count
+    warning = (80, 400, 500, 416)  # row 15
+
+    # References, each in a window of its own: what the text without
+    # sentences shows alone, and what the read-error box looks like.
+    program = Program(screen, wine_env, exe)
     try:
-        window = wait_for("the veltoma window", lambda: find_window("veltoma"))
-        time.sleep(0.5)  # let the first paint land
-        origin = screen.client_origin(window)
-        values = (320, 10, 500, 26)  # row 20, the character count
-        warning = (80, 400, 500, 416)  # row 15
-        if screen.inked(window, origin, *values):
+        program.drop(files["no-sentence"])
+        close_box(screen)
+        wait_for("the values", lambda: program.inked(values))
+        time.sleep(0.5)
+        alone = program.image()
+        screenshot(program.window, os.path.join(out, "window-no-sentence-alone.png"))
+        program.drop(files["with-nul"])
+        read_error_box = box_image(screen)
+        close_box(screen)
+        if program.close() != 0:
+            raise SystemExit("FAIL: exit code of the reference run")
+    finally:
+        program.kill()
+
+    program = Program(screen, wine_env, exe)
+    try:
+        window, origin = program.window, program.origin
+        if program.inked(values):
             raise SystemExit("FAIL: values shown before any analysis")
-        if not screen.inked(window, origin, 80, 10, 300, 26):
+        if not program.inked((80, 10, 300, 26)):
             raise SystemExit("FAIL: the first label is not drawn")
 
         # The button, then the dialog: a Z: path, since the dialog takes Windows paths.
@@ -183,33 +303,62 @@ def main():
         subprocess.run(["xdotool", "type", "--delay", "20", windows_path], check=True)
         press("Return")
         close_box(screen)
-        wait_for("the values", lambda: screen.inked(window, origin, *values))
+        wait_for("the values", lambda: program.inked(values))
         screenshot(window, os.path.join(out, "window-after-dialog.png"))
-        if screen.inked(window, origin, *warning):
+        if program.inked(warning):
             raise SystemExit("FAIL: a bracket warning for a balanced text")
 
-        # A real drag and drop of a text whose brackets do not balance.
-        on_screen = screen.display.create_resource_object("window", window).translate_coords(
-            screen.root, origin[0] + 200, origin[1] + 200)
-        drag_and_drop(screen, second, window, on_screen.x, on_screen.y)
+        # A text without sentences after one with them: what it shows alone.
+        program.drop(files["no-sentence"])
         close_box(screen)
-        wait_for("the bracket warning", lambda: screen.inked(window, origin, *warning))
+        time.sleep(0.5)
+        screenshot(window, os.path.join(out, "window-no-sentence-after-another.png"))
+        if program.image() != alone:
+            raise SystemExit("FAIL: after a text with sentences, the text without them does not "
+                             "show what it shows alone")
+
+        # A real drag and drop of a text whose brackets do not balance.
+        program.drop(second)
+        close_box(screen)
+        wait_for("the bracket warning", lambda: program.inked(warning))
+        time.sleep(0.5)
+        unbalanced = program.image()
         screenshot(window, os.path.join(out, "window-after-drop.png"))
 
+        # The same text again, and while its finished box is open a drop of a
+        # file with a NUL byte: ignored, so no read error and the same values.
+        program.drop(second)
+        wait_for('the "tarnemo" box', lambda: find_window("tarnemo"))
+        time.sleep(0.5)
+        program.drop(files["with-nul"], 300, 20)
+        time.sleep(1)
+        screenshot(window, os.path.join(out, "window-drop-inside-the-box.png"))
+        close_box(screen)
+        if not no_box_for(2):
+            raise SystemExit("FAIL: a box for the drop that arrived inside the finished box")
+        if program.image() != unbalanced:
+            raise SystemExit("FAIL: the values after a drop inside the finished box are not "
+                             "those of the file analysed")
+
+        # A path too long for the buffer: the read error, not the file that
+        # its first 259 bytes name, and the values stay.
+        program.drop(files["too-long"])
+        if box_image(screen) != read_error_box:
+            raise SystemExit("FAIL: no read error for a dropped path longer than 259 bytes")
+        close_box(screen)
+        time.sleep(0.5)
+        if program.image() != unbalanced:
+            raise SystemExit("FAIL: the values changed after the too-long path")
+        screenshot(window, os.path.join(out, "window-after-too-long-path.png"))
+
         # Closing the window ends the program with code 0.
-        close = protocol.event.ClientMessage(
-            window=screen.display.create_resource_object("window", window),
-            client_type=screen.display.intern_atom("WM_PROTOCOLS"),
-            data=(32, [screen.display.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        screen.display.create_resource_object("window", window).send_event(close)
-        screen.display.flush()
-        code = program.wait(timeout=TIMEOUT)
+        code = program.close()
         if code != 0:
             raise SystemExit(f"FAIL: exit code {code}")
-        print("PASS: dialog, box, values, drop, warning, close with exit code 0")
+        print("PASS: dialog, box, values, drops (no sentence, inside the box, too long a path), "
+              "warning, close with exit code 0")
     finally:
-        if program.poll() is None:
-            program.kill()
+        program.kill()
 
 
 if __name__ == "__main__":
