@@ -1,5 +1,8 @@
-// The vocabulary below is written as Japanese and compiled to Shift_JIS.
+// The vocabulary is written in UTF-8; each finished chunk of prose is
+// converted to Shift_JIS (code page 932) with iconv before it is written.
 #include "bench/prose.h"
+
+#include <iconv.h>
 
 #include <charconv>
 #include <cstddef>
@@ -166,11 +169,30 @@ void AppendParagraph(Sequence& seq, std::string& out) {
   if (seq.Chance(5)) out += "\r\n";  // a blank line between scenes
 }
 
+// The code page 932 bytes of utf8 by cd, appended to out; false when they cannot be converted.
+bool AppendShiftJis(iconv_t cd, const std::string& utf8, std::string& out) {
+  std::string in = utf8;
+  const std::size_t start = out.size();
+  out.resize(start + in.size());  // Shift_JIS is never longer than UTF-8 here
+  char* from = in.data();
+  std::size_t fromLeft = in.size();
+  char* to = out.data() + start;
+  std::size_t toLeft = in.size();
+  const std::size_t done = iconv(cd, &from, &fromLeft, &to, &toLeft);
+  out.resize(out.size() - toLeft);
+  return done != static_cast<std::size_t>(-1) && fromLeft == 0;
+}
+
 }  // namespace
 
 bool WriteProseFile(const char* path, std::int64_t minBytes) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    iconv_close(cd);
+    return false;
+  }
   Sequence seq(20261222);
   std::string chunk;
   constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
@@ -178,13 +200,16 @@ bool WriteProseFile(const char* path, std::int64_t minBytes) {
   std::int64_t written = 0;
   bool ok = true;
   while (ok && written < minBytes) {
-    AppendParagraph(seq, chunk);
-    if (chunk.size() >= kChunkBytes ||
-        written + static_cast<std::int64_t>(chunk.size()) >= minBytes) {
+    std::string paragraph;
+    AppendParagraph(seq, paragraph);
+    ok = AppendShiftJis(cd, paragraph, chunk);
+    if (ok && (chunk.size() >= kChunkBytes ||
+               written + static_cast<std::int64_t>(chunk.size()) >= minBytes)) {
       ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
       written += static_cast<std::int64_t>(chunk.size());
       chunk.clear();
     }
   }
+  iconv_close(cd);
   return std::fclose(file) == 0 && ok;
 }

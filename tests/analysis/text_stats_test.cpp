@@ -1,4 +1,5 @@
-// The texts in this file are compiled as Shift_JIS: "あ" is the two bytes 82 A0.
+// The texts in this file are written in UTF-8 and analysed as their Shift_JIS
+// bytes (ShiftJis: "あ" is 82 A0); raw bytes among them stay as they are.
 #include "analysis/text_stats.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/analysis/reference_stats.h"
+#include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -150,16 +152,17 @@ TEST(AnalyzeFile, TalliesOfWholeTexts) {
        "\x82" + std::string(1, '\0') + "ab",
        {{"total", 3}, {"latin", 2}}},
       {"tabs and other controls count", "\t\x1B\x7F", {{"total", 3}}},
-      {"a byte-order mark is read as Shift_JIS like any bytes",
-       "\xEF\xBB\xBF"
-       "a",
-       {{"total", 3}, {"kanji", 1}, {"katakana", 1}, {"latin", 1}}},
   };
   for (const StatsCase& c : cases) {
-    const Analysis a = Analyze(c.text);
+    const Analysis a = Analyze(ShiftJis(c.text));
     EXPECT_EQ(a.result, AnalyzeOk) << c.shows;
     EXPECT_EQ(Mismatches(a.stats, c.tallies), "") << c.shows;
   }
+  // A byte-order mark is read as Shift_JIS like any bytes.
+  const Analysis bom = Analyze(
+      "\xEF\xBB\xBF"
+      "a");
+  EXPECT_EQ(Mismatches(bom.stats, {{"total", 3}, {"kanji", 1}, {"katakana", 1}, {"latin", 1}}), "");
 }
 
 // One character alone, for every edge of every set. A terminator alone is one
@@ -293,7 +296,7 @@ TEST(AnalyzeFile, ManuscriptLines) {
       {Repeat(a, 20) + Repeat("、", 100) + "あ", 1},
   };
   for (const LinesCase& c : cases) {
-    const Analysis got = Analyze(c.text);
+    const Analysis got = Analyze(ShiftJis(c.text));
     EXPECT_EQ(got.result, AnalyzeOk);
     EXPECT_EQ(got.stats.manuscriptLines, c.lines)
         << "text of " << c.text.size() << " bytes: " << c.text;
@@ -321,8 +324,8 @@ TEST(AnalyzeFile, CannotOpen) {
 }
 
 TEST(AnalyzeFile, StartsEachAnalysisAfresh) {
-  TempFile first("「あ、い。\n12");
-  TempFile second("う");
+  TempFile first(ShiftJis("「あ、い。\n12"));
+  TempFile second(ShiftJis("う"));
   TextStats stats{};
   ASSERT_EQ(AnalyzeFile(first.path(), stats), AnalyzeOk);
   ASSERT_EQ(AnalyzeFile(second.path(), stats), AnalyzeOk);
@@ -331,18 +334,17 @@ TEST(AnalyzeFile, StartsEachAnalysisAfresh) {
 
 TEST(AnalyzeFile, LeavesTheFileUnchanged) {
   namespace fs = std::filesystem;
-  TempFile file(
+  const std::string text = ShiftJis(
       "「こんにちは。」\r\nさようなら。\x1A"
       "after");
+  TempFile file(text);
   const auto before = fs::last_write_time(file.path());
   TextStats stats{};
   ASSERT_EQ(AnalyzeFile(file.path(), stats), AnalyzeOk);
   EXPECT_EQ(fs::last_write_time(file.path()), before);
   std::ifstream in(file.path(), std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content,
-            "「こんにちは。」\r\nさようなら。\x1A"
-            "after");
+  EXPECT_EQ(content, text);
 }
 
 TEST(AnalyzeFile, AResultMessageForEachFailure) {
@@ -360,13 +362,15 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
       "0",  "7",  "０", "１",   "、", "，", "､",    ",",    "。",       "．",      "？",
       "！", "｡",  "!",  "?",    ".",  "「", "」",   "｢",    "｣",        "『",      "』",
       " ",  "　", "\n", "\r\n", "\r", "\t", "\x82", "\xE0", "\x88\x9E", "\x88\x9F"};
+  std::vector<std::string> shiftJis;
+  for (const std::string& piece : palette) shiftJis.push_back(ShiftJis(piece));
   std::mt19937 random(20261222);
   std::uniform_int_distribution<size_t> pick(0, palette.size() - 1);
   for (size_t size : {size_t{1}, size_t{2}, size_t{511}, size_t{512}, size_t{513}, size_t{1023},
                       size_t{1024}, size_t{1025}, size_t{5000}}) {
     for (int round = 0; round < 20; ++round) {
       std::string text;
-      while (text.size() < size) text += palette[pick(random)];
+      while (text.size() < size) text += shiftJis[pick(random)];
       text.resize(size);
       TextStats want{};
       const AnalyzeResult wantResult = ReferenceAnalyze(text, want);
@@ -379,7 +383,7 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
 
 // Every one-byte code and every pair of a lead byte with any trail, each
 // followed by a line break, one file per lead byte: the tallies must be those
-// of the naive reference, whatever tables the analysis keeps for its speed.
+// of the naive reference, whatever short paths the analysis takes for its speed.
 // Each file is read twice: as it is, and with a CR between lead and trail,
 // which the reader drops but which splits the pair between two runs of bytes.
 TEST(AnalyzeFile, EveryCodeAgreesWithTheNaiveReference) {
