@@ -7,9 +7,7 @@
 
 #include "tests/test_files.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,42 +123,8 @@ TEST(TextReader, RefusesWhatIsNoReadableFile) {
   EXPECT_EQ(reader.Next(), -1) << "a refused reader holds nothing";
 }
 
-#ifdef _WIN32
-// A path of the build machine in Windows form: Wine shows the root as drive Z:.
-std::string WindowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path) c = c == '/' ? '\\' : c;
-  return path;
-}
-
-TEST(TextReader, RefusesAFileThatAnotherProgramHoldsAgainstIt) {
-  TempFile file("held");
-  for (const char* mode : {"exclusive", "delete"}) {
-    SCOPED_TRACE(mode);
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "veltoma-hold-file-ready");
-    std::string command = "\"" + WindowsPath(VELTOMA_HOLD_FILE) + "\" \"" + file.path() + "\" " +
-                          mode + " veltoma-hold-file-ready";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION holder = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &holder))
-        << command;
-    ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0)
-        << "the holder did not open the file";
-
-    TextReader reader;
-    EXPECT_FALSE(reader.Open(file.path()));
-
-    TerminateProcess(holder.hProcess, 0);
-    WaitForSingleObject(holder.hProcess, 30000);
-    CloseHandle(holder.hThread);
-    CloseHandle(holder.hProcess);
-    CloseHandle(ready);
-    EXPECT_TRUE(reader.Open(file.path())) << "once the holder is gone";
-  }
-}
-#else
+// The refusals of the POSIX file access; those of Windows are in text_reader_win32_test.cpp.
+#ifndef _WIN32
 TEST(TextReader, RefusesAFifoWithoutBlocking) {
   const std::string fifo = TempDir() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

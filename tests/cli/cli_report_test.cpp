@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shift_jis.h"
 #include "tests/test_files.h"
 #include "ui/result_format.h"
 
@@ -51,10 +52,7 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   // In Shift_JIS every two-byte character is two columns, × included.
   const std::vector<std::string> sjis = Lines(RenderTable(grid, TableEncoding::ShiftJis));
   ASSERT_EQ(sjis.size(), 16U);
-  EXPECT_EQ(sjis[9], Hex("32 30 81 7E 32 30 8C B4 8D 65 97 70 8E 86 82 C9 82 A8 82 AF 82 E9 8D 73 "
-                         "90 94 3A") +
-                         "     1" + Hex("20 28 8C B4 8D 65 97 70 8E 86") + "0" +
-                         Hex("96 87 82 C6") + "1" + Hex("8D 73 29"));
+  EXPECT_EQ(sjis[9], ShiftJis("20×20原稿用紙における行数:     1 (原稿用紙0枚と1行)"));
   for (int r : {0, 1, 4, 9}) EXPECT_EQ(sjis[r].find_first_of("0123456789", 28), 32U) << r;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -50,7 +51,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
 }
 
 TEST(VeltomaCli, PrintsTheTable) {
-  TempFile file(Hex("81 75 82 A0 82 A2 81 42 81 76"));  // 「あい。」
+  TempFile file(ShiftJis("「あい。」"));
   const CliRun run = RunCli({file.path()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
