@@ -81,22 +81,6 @@ const char* WindowStateName(WindowState state) {
   return "?";
 }
 
-const char* WindowEventName(WindowEventKind kind) {
-  switch (kind) {
-    case WindowEventKind::Command:
-      return "Command";
-    case WindowEventKind::DialogClosed:
-      return "DialogClosed";
-    case WindowEventKind::FilesDropped:
-      return "FilesDropped";
-    case WindowEventKind::Analysed:
-      return "Analysed";
-    case WindowEventKind::BoxClosed:
-      return "BoxClosed";
-  }
-  return "?";
-}
-
 const char* WindowActionName(WindowAction action) {
   switch (action) {
     case Action::Nothing:

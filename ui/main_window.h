@@ -70,7 +70,7 @@ bool PathFits(unsigned pathLength);
 // What event leads to in state: the next state and the actions.
 WindowStep DecideWindowStep(WindowState state, const WindowEvent& event);
 
-// The name of a state, of an event kind, of an action ("Idle", "Command", "Analyse"...).
+// The name of a state as the code spells it: "Idle", "Finished"...
 const char* WindowStateName(WindowState state);
-const char* WindowEventName(WindowEventKind kind);
+// The name of an action as the code spells it: "ReleaseDrop", "Analyse"...
 const char* WindowActionName(WindowAction action);
