@@ -362,8 +362,8 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
       "0",  "7",  "０", "１",   "、", "，", "､",    ",",    "。",       "．",      "？",
       "！", "｡",  "!",  "?",    ".",  "「", "」",   "｢",    "｣",        "『",      "』",
       " ",  "　", "\n", "\r\n", "\r", "\t", "\x82", "\xE0", "\x88\x9E", "\x88\x9F"};
-  std::vector<std::string> shiftJis;
-  for (const std::string& piece : palette) shiftJis.push_back(ShiftJis(piece));
+  std::vector<std::string> shiftJis(palette.size());
+  for (size_t i = 0; i < palette.size(); ++i) shiftJis[i] = ShiftJis(palette[i]);
   std::mt19937 random(20261222);
   std::uniform_int_distribution<size_t> pick(0, palette.size() - 1);
   for (size_t size : {size_t{1}, size_t{2}, size_t{511}, size_t{512}, size_t{513}, size_t{1023},

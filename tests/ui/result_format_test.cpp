@@ -175,7 +175,8 @@ TEST(FormatResults, ACountWithoutItsDivisorStandsAlone) {
        {{26, "0"}, {28, "1"}, {34, "0"}}},
   };
   for (const Case& c : cases) {
-    static ResultGrid fresh, afterFirst;
+    static ResultGrid fresh;
+    static ResultGrid afterFirst;
     InitResultGrid(fresh);
     FormatResults(c.stats, fresh);
     InitResultGrid(afterFirst);
