@@ -95,8 +95,7 @@ TEST(AnalysisObserver, EveryCharacterWithItsCell) {
   Seen seen;
   TextStats stats{};
   ASSERT_EQ(Observe(text, seen, stats, true), AnalyzeOk);
-  std::vector<std::pair<int, CellPlacement>> want;
-  for (int i = 0; i < 20; ++i) want.emplace_back(0x82A0, CellPlacement::NextCell);
+  std::vector<std::pair<int, CellPlacement>> want(20, {0x82A0, CellPlacement::NextCell});
   want.emplace_back(0x8142, CellPlacement::Hang);
   want.emplace_back('1', CellPlacement::NewLine);
   want.emplace_back('2', CellPlacement::SameCell);
