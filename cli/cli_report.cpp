@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "cli/input_decode.h"
+#include "cli/names.h"
+#include "cli/utf8.h"
+
 std::string ShiftJisToUtf8(const std::string& text) {
   static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
   iconv_t cd = iconv_open("UTF-8", "CP932");
@@ -93,7 +97,12 @@ std::string RenderJson(const FileReport& report) {
   const ResultGrid& grid = report.grid;
   nlohmann::ordered_json line;
   line["file"] = report.path;
+  if (!IsUtf8(report.path)) line["file_bytes"] = Base64(report.path);
   line["result"] = static_cast<int>(report.result);
+  if (report.result != AnalyzeCannotOpen) {  // the input was read, in full or in part
+    line["encoding"] = EncodingName(report.encoding);
+    line["unmappable"] = report.unmappable;
+  }
   if (report.result == AnalyzeOk) {
     nlohmann::ordered_json tallies;
     for (const TextStatsField& field : kTextStatsFields) {
@@ -109,5 +118,19 @@ std::string RenderJson(const FileReport& report) {
     line["rows"] = rows;
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
-  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return EscapeC1InJson(
+      line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding) {
+  if (report.encoding == InputEncoding::ShiftJis) return "";
+  const char* name = report.encoding == InputEncoding::Utf8      ? "UTF-8"
+                     : report.encoding == InputEncoding::Utf16Le ? "UTF-16LE"
+                                                                 : "UTF-16BE";
+  std::string line = std::string("読み込んだ文字コード: ") + name;
+  if (report.unmappable > 0) {
+    line += "（Shift_JISにない" + std::to_string(report.unmappable) + "文字は〓として数えた）";
+  }
+  line += '\n';
+  return encoding == TableEncoding::ShiftJis ? Utf8ToShiftJis(line) : line;
 }

@@ -15,5 +15,11 @@ std::string ShiftJisToUtf8(const std::string& text);
 // warning.
 std::string RenderTable(const ResultGrid& grid, TableEncoding encoding);
 
-// One JSON object, without a line end: the file, the result and, after a success, tallies and rows.
+// One JSON object, without a line end: the file (and its bytes when they are not UTF-8), the
+// result, the input's encoding and its characters without a Shift_JIS form, and after a success
+// the tallies and rows.
 std::string RenderJson(const FileReport& report);
+
+// The line below the table that tells the encoding the input was read in, when it was not
+// Shift_JIS, and how many characters had no Shift_JIS form; "" for Shift_JIS input.
+std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding);

@@ -1,11 +1,13 @@
 // veltoma-cli: the statistics of Japanese text files, printed for people or for scripts.
-#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "cli/cli_report.h"
+#include "cli/input_decode.h"
 #include "cli/measure.h"
+#include "cli/names.h"
 #include "cli/options.h"
+#include "cli/output.h"
 
 namespace {
 
@@ -20,9 +22,30 @@ int UsageError(const std::string& why) {
 
 // The message for an input that could not be analysed: what failed and the system's reason.
 std::string FailureMessage(const FileReport& report) {
-  std::string message = "veltoma-cli: " + report.path + ": " + AnalyzeResultMessage(report.result);
-  if (report.systemError != 0) message += std::string(": ") + std::strerror(report.systemError);
+  std::string message =
+      "veltoma-cli: " + QuoteName(report.path) + ": " + AnalyzeResultMessage(report.result);
+  if (report.systemError != 0) message += ": " + SystemReason(report.systemError);
+  if (report.result == AnalyzeContainsNul && report.utf16Guess != InputEncoding::Auto) {
+    message += std::string(" (UTF-16 without a byte-order mark? try --from=") +
+               EncodingName(report.utf16Guess) + ")";
+  }
   return message;
+}
+
+// The notice for an input with characters that have no Shift_JIS form; "" when it has none.
+std::string UnmappableNotice(const FileReport& report) {
+  if (report.result != AnalyzeOk || report.unmappable == 0) return "";
+  return "veltoma-cli: " + QuoteName(report.path) + ": " + std::to_string(report.unmappable) +
+         (report.unmappable == 1 ? " character" : " characters") +
+         " without a Shift_JIS form counted as U+3013 GETA MARK, the first at line " +
+         std::to_string(report.firstUnmappable.line) + ", column " +
+         std::to_string(report.firstUnmappable.column);
+}
+
+// Tells of a failed write to standard output; the exit status then.
+int WriteFailed(const ReportOutput& out) {
+  std::cerr << "veltoma-cli: write error: " << SystemReason(out.Error()) << "\n";
+  return kExitFailed;
 }
 
 }  // namespace
@@ -30,21 +53,21 @@ std::string FailureMessage(const FileReport& report) {
 int main(int argc, char** argv) {
   CliOptions options;
   std::string error;
-  switch (ParseArguments(argc, argv, options, error)) {
+  const CliAction action = ParseArguments(argc, argv, options, error);
+  switch (action) {
     case CliAction::UsageError:
       return UsageError(error);
     case CliAction::Help:
-      std::cout << kUsage;
-      std::cout.flush();
-      return std::cout ? kExitOk : kExitFailed;
-    case CliAction::Version:
-      std::cout << "veltoma-cli " VELTOMA_VERSION "\n";
-      std::cout.flush();
-      return std::cout ? kExitOk : kExitFailed;
+    case CliAction::Version: {
+      ReportOutput out;
+      out.Write(action == CliAction::Help ? kUsage : "veltoma-cli " VELTOMA_VERSION "\n");
+      return out.Finish() ? kExitOk : WriteFailed(out);
+    }
     case CliAction::Measure:
       break;
   }
 
+  ReportOutput out;
   int status = kExitOk;
   bool first = true;
   for (const CliInput& input : options.inputs) {
@@ -53,15 +76,18 @@ int main(int argc, char** argv) {
       status = kExitFailed;
       std::cerr << FailureMessage(report) << "\n";
     }
+    if (const std::string notice = UnmappableNotice(report); !notice.empty()) {
+      std::cerr << notice << "\n";
+    }
     if (options.json) {
-      std::cout << RenderJson(report) << "\n";
+      out.Write(RenderJson(report) + "\n");
     } else if (report.result == AnalyzeOk) {
-      if (!first) std::cout << "\n";
-      if (options.inputs.size() > 1) std::cout << report.path << "\n";
-      std::cout << RenderTable(report.grid, options.tableEncoding);
+      if (!first) out.Write("\n");
+      if (options.inputs.size() > 1) out.Write(QuoteName(report.path) + "\n");
+      out.Write(RenderTable(report.grid, options.tableEncoding));
+      out.Write(RenderEncodingLine(report, options.tableEncoding));
       first = false;
     }
   }
-  std::cout.flush();
-  return std::cout ? status : kExitFailed;
+  return out.Finish() ? status : WriteFailed(out);
 }

@@ -1,7 +1,6 @@
 #include "cli/measure.h"
 
-#include <unistd.h>
-
+#include "cli/input_decode.h"
 #include "ui/result_format.h"
 
 namespace {
@@ -12,25 +11,29 @@ void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) 
 
 }  // namespace
 
-FileReport MeasureFile(const CliOptions& /*options*/, const std::string& path) {
+FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   FileReport report;
   report.path = path;
   InitResultGrid(report.grid);  // each input is formatted into a fresh table
 
-  TextReader reader;
-  if (path == "-") {
-    reader.OpenHandle(STDIN_FILENO);
-  } else if (!reader.Open(path.c_str())) {
+  InputDecoder input(options.from);
+  if (!input.Open(path)) {
     report.result = AnalyzeCannotOpen;
-    report.systemError = reader.Error();
+    report.systemError = input.Error();
     return report;
   }
+  TextReader reader;
+  input.Attach(reader);
 
   BracketTracker brackets;
   AnalysisObserver observer;
   observer.context = &brackets;
   observer.onBracket = OnBracket;
   report.result = AnalyzeText(reader, report.stats, &observer);
+  report.encoding = input.Encoding();
+  report.unmappable = input.Unmappable();
+  report.firstUnmappable = input.FirstUnmappable();
+  report.utf16Guess = input.Utf16Guess();
   if (report.result != AnalyzeOk) {
     report.systemError = reader.Error();
     return report;

@@ -1,6 +1,7 @@
 // One input through the whole analysis: read, decoded, analysed and formatted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "analysis/text_stats.h"
@@ -16,6 +17,10 @@ struct FileReport {
   TextStats stats{};                 // the tallies; complete only after AnalyzeOk
   ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
   BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
+  InputEncoding encoding = InputEncoding::ShiftJis;  // how the input was read
+  std::int64_t unmappable = 0;         // characters without a Shift_JIS form, counted as 〓
+  TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
+  InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
 };
 
 // Measures the input at path ("-" for standard input) as options ask.

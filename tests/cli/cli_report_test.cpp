@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/input_decode.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 #include "ui/result_format.h"
@@ -70,7 +71,14 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const auto json = nlohmann::ordered_json::parse(line);
   EXPECT_EQ(json["file"], "a\"b\\c\n\x01\xEF\xBF\xBD\xEF\xBF\xBD\xE3\x81\x82");
+  EXPECT_EQ(json["file_bytes"], "YSJiXGMKAYKg44GC") << "the bytes of a name that is not UTF-8";
   EXPECT_EQ(json["result"], 0);
+  EXPECT_EQ(json["encoding"], "shift_jis");
+  EXPECT_EQ(json["unmappable"], 0);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "file_bytes", "result", "encoding",
+                                            "unmappable", "stats", "rows"}));
   std::vector<std::string> names;
   for (const auto& item : json["stats"].items()) names.push_back(item.key());
   ASSERT_EQ(names.size(), 14U);
@@ -82,10 +90,39 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_EQ(json["rows"]["26"], "0") << "no sentence: the count alone";
   EXPECT_EQ(json["rows"]["28"], "0");
 
-  report.path = "x.txt";
+  report.path =
+      "\xC2\x9B"
+      "31m.txt";  // a C1 control, which a terminal may act on
   report.result = AnalyzeTooLong;
-  const auto failed = nlohmann::ordered_json::parse(RenderJson(report));
-  EXPECT_EQ(failed.dump(), R"({"file":"x.txt","result":-3})");
+  report.encoding = InputEncoding::Utf16Be;
+  report.unmappable = 2;
+  EXPECT_EQ(RenderJson(report),
+            R"({"file":"\u009b31m.txt","result":-3,"encoding":"utf-16be","unmappable":2})");
+  report.result = AnalyzeCannotOpen;
+  EXPECT_EQ(RenderJson(report), R"({"file":"\u009b31m.txt","result":-2})");
+}
+
+TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
+  struct Case {
+    InputEncoding encoding;
+    std::int64_t unmappable;
+    TableEncoding table;
+    std::string line;
+  };
+  const Case cases[] = {
+      {InputEncoding::ShiftJis, 0, TableEncoding::Utf8, ""},
+      {InputEncoding::Utf8, 0, TableEncoding::Utf8, "読み込んだ文字コード: UTF-8\n"},
+      {InputEncoding::Utf16Le, 2, TableEncoding::Utf8,
+       "読み込んだ文字コード: UTF-16LE（Shift_JISにない2文字は〓として数えた）\n"},
+      {InputEncoding::Utf16Be, 0, TableEncoding::ShiftJis,
+       Hex("93 C7 82 DD 8D 9E 82 F1 82 BE 95 B6 8E 9A 83 52 81 5B 83 68 3A 20") + "UTF-16BE\n"},
+  };
+  for (const Case& c : cases) {
+    FileReport report;
+    report.encoding = c.encoding;
+    report.unmappable = c.unmappable;
+    EXPECT_EQ(RenderEncodingLine(report, c.table), c.line) << EncodingName(c.encoding);
+  }
 }
 
 }  // namespace

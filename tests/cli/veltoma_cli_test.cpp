@@ -75,7 +75,8 @@ TEST(VeltomaCli, JsonLinesInTheOrderGivenAndTheExitStatus) {
   EXPECT_EQ(
       run.err,
       "veltoma-cli: /no/such/file.txt: cannot open: No such file or directory\nveltoma-cli: " +
-          std::string(nul.path()) + ": contains a NUL byte\n");
+          std::string(nul.path()) +
+          ": contains a NUL byte (UTF-16 without a byte-order mark? try --from=utf-16le)\n");
 }
 
 TEST(VeltomaCli, UsageAndVersion) {

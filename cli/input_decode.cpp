@@ -1,0 +1,408 @@
+#include "cli/input_decode.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "cli/utf8.h"
+
+namespace {
+
+// How many bytes a read of the raw file asks for while reading ahead or converting.
+constexpr std::size_t kRawChunk = 16 * 1024;
+
+// Decoded characters converted in one go: at most two bytes each, one reader block in all.
+constexpr std::size_t kCharsPerRound = kReaderBlockSize / 2;
+
+// What an ill-formed sequence decodes to: no character, so that the conversion refuses it and
+// it becomes 〓 like a character without a Shift_JIS form.
+constexpr char32_t kIllFormed = 0x110000;
+
+// The value iconv_open and iconv return on failure.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is the documented failure value.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
+
+// The offset of the first byte of bytes[0..count) that is not ASCII, or count.
+std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < count && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+// Whether bytes[0..count) hold 0x1A, which ends the text.
+bool HasEndOfText(const unsigned char* bytes, std::size_t count) {
+  return std::memchr(bytes, 0x1A, count) != nullptr;
+}
+
+// Whether the detection window bytes[0..count) reads as UTF-8 throughout; a sequence cut at its
+// end counts as well formed when the window is full, the file going on after it.
+bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool windowFull) {
+  for (std::size_t i = 0; i < count;) {
+    const Utf8Sequence s = ReadUtf8(bytes + i, count - i);
+    if (s.kind == Utf8Kind::Cut) return windowFull;
+    if (s.kind == Utf8Kind::Invalid) return false;
+    if (s.codePoint == 0x1A) return true;  // the text ends here
+    i += static_cast<std::size_t>(s.length);
+  }
+  return true;
+}
+
+// Whether bytes begin with the byte-order mark mark of length bytes.
+bool StartsWith(const std::vector<unsigned char>& bytes, const char* mark, std::size_t length) {
+  return bytes.size() >= length && std::memcmp(bytes.data(), mark, length) == 0;
+}
+
+}  // namespace
+
+const char* EncodingName(InputEncoding encoding) {
+  switch (encoding) {
+    case InputEncoding::Utf8:
+      return "utf-8";
+    case InputEncoding::Utf16Le:
+      return "utf-16le";
+    case InputEncoding::Utf16Be:
+      return "utf-16be";
+    case InputEncoding::Auto:
+    case InputEncoding::ShiftJis:
+      break;
+  }
+  return "shift_jis";
+}
+
+std::string Utf8ToShiftJis(const std::string& text) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == kNoConverter) return text;
+  std::string out;
+  char chunk[256];
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char* outPtr = chunk;
+    std::size_t outLeft = sizeof chunk;
+    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
+    if (done == kIconvFailed && errno != E2BIG) {
+      // No Shift_JIS form, or ill formed: one 〓 for the character or the ill-formed part.
+      out += "\x81\xAC";
+      const Utf8Sequence s = ReadUtf8(reinterpret_cast<const unsigned char*>(in), inLeft);
+      in += s.length;
+      inLeft -= static_cast<std::size_t>(s.length);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+InputDecoder::~InputDecoder() {
+  if (ownsFile_) CloseFileForReading(file_);
+  if (converter_ != nullptr) iconv_close(converter_);
+}
+
+bool InputDecoder::Open(const std::string& path) {
+  if (path == "-") {
+    file_ = STDIN_FILENO;
+    return true;
+  }
+  file_ = OpenFileForReading(path.c_str());
+  if (file_ == kNoFile) {
+    error_ = LastFileError();
+    return false;
+  }
+  ownsFile_ = true;
+  return true;
+}
+
+InputEncoding InputDecoder::Utf16Guess() const {
+  if (encoding_ != InputEncoding::ShiftJis) return InputEncoding::Auto;
+  int evenNuls = 0;
+  int oddNuls = 0;
+  for (int i = 0; i < headSize_; ++i) {
+    if (head_[i] == 0) ++(i % 2 == 0 ? evenNuls : oddNuls);
+  }
+  if (oddNuls > 0 && evenNuls == 0) return InputEncoding::Utf16Le;
+  if (evenNuls > 0 && oddNuls == 0) return InputEncoding::Utf16Be;
+  return InputEncoding::Auto;
+}
+
+int InputDecoder::ReadBlock(void* decoder, unsigned char* buffer, int size) {
+  return static_cast<InputDecoder*>(decoder)->Read(buffer, size);
+}
+
+int InputDecoder::Read(unsigned char* buffer, int size) {
+  for (;;) {
+    switch (phase_) {
+      case Phase::Start:
+        Begin();
+        break;
+      case Phase::Ascii:
+        return ReadAscii(buffer, size);
+      case Phase::MarkHeld:
+        ScanAfterMark();
+        break;
+      case Phase::Copy:
+        if (const int held = TakeHeld(buffer, size); held > 0) return held;
+        if (rawFailed_) return -1;
+        return rawEnded_ ? 0 : ReadRaw(buffer, size);
+      case Phase::Converting:
+        return Convert(buffer, size);
+    }
+  }
+}
+
+void InputDecoder::Begin() {
+  switch (from_) {
+    case InputEncoding::ShiftJis:
+      phase_ = Phase::Copy;
+      return;
+    case InputEncoding::Utf8:
+      FillHeld(3);
+      if (StartsWith(held_, "\xEF\xBB\xBF", 3)) heldPos_ = 3;
+      StartConverting(InputEncoding::Utf8);
+      return;
+    case InputEncoding::Utf16Le:
+    case InputEncoding::Utf16Be:
+      FillHeld(2);
+      if (StartsWith(held_, from_ == InputEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF", 2)) {
+        heldPos_ = 2;
+      }
+      StartConverting(from_);
+      return;
+    case InputEncoding::Auto:
+      break;
+  }
+  FillHeld(3);
+  if (StartsWith(held_, "\xFF\xFE", 2) || StartsWith(held_, "\xFE\xFF", 2)) {
+    heldPos_ = 2;
+    StartConverting(held_[0] == 0xFF ? InputEncoding::Utf16Le : InputEncoding::Utf16Be);
+  } else if (StartsWith(held_, "\xEF\xBB\xBF", 3)) {
+    phase_ = Phase::MarkHeld;
+    scanPos_ = 3;
+  } else {
+    phase_ = Phase::Ascii;
+  }
+}
+
+int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
+  // The bytes read ahead first, then blocks straight into the buffer, each looked over for the
+  // first byte that is not ASCII.
+  int got = TakeHeld(buffer, size);
+  if (got == 0) {
+    if (rawFailed_) return -1;
+    if (rawEnded_) return 0;
+    got = ReadRaw(buffer, size);
+    if (got <= 0) return got;
+  }
+  const auto count = static_cast<std::size_t>(got);
+  const std::size_t ascii = FirstNonAscii(buffer, count);
+  if (HasEndOfText(buffer, ascii)) {
+    // The text ends while it is still ASCII: Shift_JIS, whatever follows.
+    phase_ = Phase::Copy;
+    return got;
+  }
+  AdvanceOverAscii(buffer, ascii);
+  if (ascii == count) return got;
+
+  // The first byte that is not ASCII: it and what follows go back to the held bytes, ahead of
+  // any still held, and the window from it decides.
+  CompactHeld();
+  held_.insert(held_.begin(), buffer + ascii, buffer + count);
+  Decide(0);
+  return ascii > 0 ? static_cast<int>(ascii) : Read(buffer, size);
+}
+
+void InputDecoder::ScanAfterMark() {
+  // The mark and the ASCII after it stay held until the first byte that is not ASCII decides
+  // whether the mark is part of the text (Shift_JIS) or not (UTF-8).
+  const std::size_t ascii =
+      scanPos_ + FirstNonAscii(held_.data() + scanPos_, held_.size() - scanPos_);
+  if (HasEndOfText(held_.data() + scanPos_, ascii - scanPos_)) {
+    StartConverting(InputEncoding::Utf8);  // a mark and ASCII text: well formed UTF-8
+    heldPos_ = 3;
+    return;
+  }
+  if (ascii < held_.size()) {
+    Decide(ascii);
+    return;
+  }
+  scanPos_ = ascii;
+  if (rawEnded_ || rawFailed_ || held_.size() >= 3 + static_cast<std::size_t>(kDetectionWindow)) {
+    // ASCII up to the end, or a window's length of it: well formed UTF-8 after its mark.
+    StartConverting(InputEncoding::Utf8);
+    heldPos_ = 3;
+    return;
+  }
+  FillHeld(held_.size() + kRawChunk);
+}
+
+void InputDecoder::Decide(std::size_t firstNonAscii) {
+  const std::size_t windowEnd = firstNonAscii + static_cast<std::size_t>(kDetectionWindow);
+  FillHeld(windowEnd);
+  const bool full = held_.size() >= windowEnd;
+  const std::size_t count = std::min(held_.size(), windowEnd) - firstNonAscii;
+  if (LooksLikeUtf8(held_.data() + firstNonAscii, count, full)) {
+    // A held byte-order mark is not part of the text.
+    if (StartsWith(held_, "\xEF\xBB\xBF", 3) && phase_ == Phase::MarkHeld) heldPos_ = 3;
+    StartConverting(InputEncoding::Utf8);
+  } else {
+    encoding_ = InputEncoding::ShiftJis;
+    phase_ = Phase::Copy;
+  }
+}
+
+void InputDecoder::StartConverting(InputEncoding encoding) {
+  encoding_ = encoding;
+  phase_ = Phase::Converting;
+  converter_ = iconv_open("CP932", "WCHAR_T");
+  if (converter_ == kNoConverter) {
+    converter_ = nullptr;
+    rawFailed_ = true;  // the input cannot be read as it is encoded
+  }
+  chars_.resize(kCharsPerRound);
+}
+
+int InputDecoder::TakeHeld(unsigned char* buffer, int size) {
+  const std::size_t count =
+      std::min(held_.size() - heldPos_, static_cast<std::size_t>(std::max(size, 0)));
+  if (count == 0) return 0;
+  std::memcpy(buffer, held_.data() + heldPos_, count);
+  heldPos_ += count;
+  if (heldPos_ == held_.size()) {
+    held_.clear();
+    held_.shrink_to_fit();  // the detection window is not needed again
+    heldPos_ = 0;
+  }
+  return static_cast<int>(count);
+}
+
+int InputDecoder::Convert(unsigned char* buffer, int size) {
+  if (converter_ == nullptr) return -1;
+  int produced = 0;
+  while (produced + 2 <= size) {
+    if (charPos_ == charEnd_ && !DecodeChars()) break;
+    const wchar_t* start = chars_.data() + charPos_;
+    char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(start));
+    std::size_t inLeft = (charEnd_ - charPos_) * sizeof(wchar_t);
+    char* out = reinterpret_cast<char*>(buffer + produced);
+    std::size_t outLeft = static_cast<std::size_t>(size - produced);
+    const std::size_t done = iconv(converter_, &in, &inLeft, &out, &outLeft);
+    const int refusal = done == kIconvFailed ? errno : 0;
+    const auto converted = static_cast<std::size_t>(reinterpret_cast<wchar_t*>(in) - start);
+    if (unmappable_ == 0) {
+      for (std::size_t i = 0; i < converted; ++i) AdvanceOver(static_cast<char32_t>(start[i]));
+    }
+    charPos_ += converted;
+    produced = static_cast<int>(reinterpret_cast<unsigned char*>(out) - buffer);
+    if (refusal == E2BIG) break;
+    if (refusal != 0 && charPos_ < charEnd_) {
+      // The character has no Shift_JIS form, or was ill formed: 〓 in its place.
+      if (produced + 2 > size) break;
+      if (++unmappable_ == 1) firstUnmappable_ = at_;
+      buffer[produced++] = static_cast<unsigned char>(kSubstituteCode >> 8);
+      buffer[produced++] = static_cast<unsigned char>(kSubstituteCode & 0xFF);
+      ++charPos_;
+      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  if (produced > 0) return produced;
+  return rawFailed_ ? -1 : 0;
+}
+
+bool InputDecoder::DecodeChars() {
+  charPos_ = charEnd_ = 0;
+  const bool utf8 = encoding_ == InputEncoding::Utf8;
+  const bool bigEndian = encoding_ == InputEncoding::Utf16Be;
+  while (charEnd_ < kCharsPerRound && !textEnded_) {
+    // Four bytes hold any whole sequence: a UTF-8 character or a UTF-16 surrogate pair.
+    if (held_.size() - heldPos_ < 4 && !rawEnded_ && !rawFailed_) {
+      CompactHeld();
+      FillHeld(held_.size() + kRawChunk);
+      continue;
+    }
+    const std::size_t left = held_.size() - heldPos_;
+    if (left == 0 || (rawFailed_ && left < 4)) break;  // the end, or a failed read
+    const unsigned char* bytes = held_.data() + heldPos_;
+    char32_t c = kIllFormed;
+    std::size_t length = 2;
+    if (utf8) {
+      const Utf8Sequence s = ReadUtf8(bytes, left);
+      if (s.kind == Utf8Kind::Valid) c = s.codePoint;
+      length = static_cast<std::size_t>(s.length);  // a sequence cut by the end is ill formed
+    } else if (left < 2) {
+      length = left;  // an odd byte at the end
+    } else {
+      auto unit = [&](std::size_t at) -> char32_t {
+        return bigEndian ? (bytes[at] << 8) | bytes[at + 1] : (bytes[at + 1] << 8) | bytes[at];
+      };
+      const char32_t first = unit(0);
+      if (first < 0xD800 || first > 0xDFFF) {
+        c = first;
+      } else if (first <= 0xDBFF && left >= 4 && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF) {
+        c = 0x10000 + ((first - 0xD800) << 10) + (unit(2) - 0xDC00);
+        length = 4;
+      }  // else a surrogate without its partner
+    }
+    heldPos_ += length;
+    chars_[charEnd_++] = static_cast<wchar_t>(c);
+    if (c == 0x1A) textEnded_ = true;
+  }
+  return charEnd_ > 0;
+}
+
+int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
+  const int got = ReadFileBlock(file_, buffer, size);
+  if (got > 0 && headSize_ < kReaderBlockSize) {
+    const int keep = std::min(got, kReaderBlockSize - headSize_);
+    std::memcpy(head_ + headSize_, buffer, static_cast<std::size_t>(keep));
+    headSize_ += keep;
+  }
+  if (got == 0) rawEnded_ = true;
+  if (got < 0) rawFailed_ = true;
+  return got;
+}
+
+void InputDecoder::FillHeld(std::size_t size) {
+  while (held_.size() < size && !rawEnded_ && !rawFailed_) {
+    const std::size_t old = held_.size();
+    const std::size_t ask = std::max(size - old, std::min(kRawChunk, size));
+    held_.resize(old + ask);
+    const int got = ReadRaw(held_.data() + old, static_cast<int>(ask));
+    held_.resize(old + static_cast<std::size_t>(std::max(got, 0)));
+  }
+}
+
+void InputDecoder::CompactHeld() {
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldPos_));
+  heldPos_ = 0;
+}
+
+void InputDecoder::AdvanceOverAscii(const unsigned char* bytes, std::size_t count) {
+  if (unmappable_ != 0) return;
+  // Lines by their line ends; the column from the last of them, carriage returns left out.
+  const unsigned char* end = bytes + count;
+  const unsigned char* lineStart = bytes;
+  for (const void* lf;
+       (lf = std::memchr(lineStart, '\n', static_cast<std::size_t>(end - lineStart))) != nullptr;) {
+    ++at_.line;
+    at_.column = 1;
+    lineStart = static_cast<const unsigned char*>(lf) + 1;
+  }
+  at_.column += (end - lineStart) - std::count(lineStart, end, '\r');
+}
+
+void InputDecoder::AdvanceOver(char32_t c) {
+  if (c == '\n') {
+    ++at_.line;
+    at_.column = 1;
+  } else if (c != '\r') {
+    ++at_.column;
+  }
+}

@@ -1,0 +1,157 @@
+// The bytes of one input as the analysis reads them: Shift_JIS as they are, or converted from
+// UTF-8 or UTF-16.
+//
+// An InputDecoder is the block source of the text reader for one input. It reads the raw file
+// as a stream, a block at a time, and never holds more than a few blocks and the detection
+// window. Detection (--from=auto) works so:
+// - a UTF-16 byte-order mark, FF FE or FE FF, means UTF-16 LE or BE;
+// - otherwise the bytes pass unchanged while they are ASCII. At the first byte that is not
+//   (after a UTF-8 byte-order mark, if there is one), up to kDetectionWindow bytes from it are
+//   read ahead: well-formed UTF-8 throughout means UTF-8, anything else Shift_JIS, read byte
+//   for byte as the window reads it (a byte-order mark's bytes included). A sequence cut by the
+//   end of a full window counts as well formed; a 0x1A ends the window, as it ends the text. A
+//   text that is ASCII to its end is Shift_JIS; after a UTF-8 byte-order mark it is UTF-8.
+// Once Shift_JIS is decided, the bytes read ahead are handed on and the rest of the file is read
+// straight into the reader's buffer. UTF-8 and UTF-16 are decoded here and converted with
+// iconv to code page 932; the byte-order mark is not part of the text. A character with no
+// Shift_JIS form, and an ill-formed sequence, becomes 〓 (0x81AC) and is counted. The reader
+// then applies its carriage-return and 0x1A rules to the converted bytes.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/file_access.h"
+#include "analysis/text_reader.h"
+#include "cli/brackets.h"
+#include "cli/options.h"
+
+// How many bytes from the first non-ASCII byte decide between UTF-8 and Shift_JIS.
+constexpr int kDetectionWindow = 64 * 1024;
+
+// The Shift_JIS code of 〓, which stands for a character with no Shift_JIS form.
+constexpr int kSubstituteCode = 0x81AC;
+
+// The name of an encoding as JSON gives it: "shift_jis", "utf-8", "utf-16le" or "utf-16be".
+const char* EncodingName(InputEncoding encoding);
+
+// UTF-8 text in Shift_JIS (code page 932); what has no Shift_JIS form, or is ill formed, is 〓.
+std::string Utf8ToShiftJis(const std::string& text);
+
+// One input, read in the encoding that --from names or that detection finds.
+class InputDecoder {
+ public:
+  // A decoder that reads as from says; Open it, then Attach it to a reader.
+  explicit InputDecoder(InputEncoding from) : from_(from) {}
+  InputDecoder(const InputDecoder&) = delete;
+  InputDecoder& operator=(const InputDecoder&) = delete;
+  ~InputDecoder();
+
+  // Opens the file at path, or takes standard input for "-"; false when it cannot be read.
+  bool Open(const std::string& path);
+
+  // The system's code for why Open failed; else 0.
+  int Error() const { return error_; }
+
+  // Makes this decoder the source of reader, which then reads the input as Shift_JIS bytes.
+  void Attach(TextReader& reader) { reader.OpenSource(ReadBlock, this); }
+
+  // The encoding the input is read in: the one --from named, or the one detected (Shift_JIS
+  // until detection has decided).
+  InputEncoding Encoding() const { return encoding_; }
+
+  // How many characters of the text became 〓: without a Shift_JIS form, or ill formed.
+  std::int64_t Unmappable() const { return unmappable_; }
+
+  // Where the first of them stands in the text; {0, 0} when there is none.
+  TextPosition FirstUnmappable() const { return firstUnmappable_; }
+
+  // For an input read as Shift_JIS whose first block has NUL bytes at odd offsets only, Utf16Le;
+  // at even offsets only, Utf16Be: it looks like UTF-16 without a byte-order mark. Else Auto.
+  InputEncoding Utf16Guess() const;
+
+ private:
+  // What the decoder does at the next read.
+  enum class Phase {
+    Start,      // nothing read yet
+    Ascii,      // detecting, no UTF-8 byte-order mark: ASCII so far, handed on as it comes
+    MarkHeld,   // detecting after a UTF-8 byte-order mark: holding it and the ASCII after it
+    Copy,       // Shift_JIS: the held bytes, then the file straight into the reader's buffer
+    Converting  // UTF-8 or UTF-16: decoded and converted
+  };
+
+  // The BlockReader of the text reader.
+  static int ReadBlock(void* decoder, unsigned char* buffer, int size);
+
+  // Fills buffer with up to size bytes of Shift_JIS text: the count, 0 at the end, -1 on a
+  // read failure.
+  int Read(unsigned char* buffer, int size);
+
+  // The first read: the byte-order mark, and the phase that follows.
+  void Begin();
+
+  // One read while detecting without a byte-order mark.
+  int ReadAscii(unsigned char* buffer, int size);
+
+  // Looks further while a UTF-8 byte-order mark is held, and decides once it can.
+  void ScanAfterMark();
+
+  // Decides the encoding at held_[firstNonAscii], from the detection window there.
+  void Decide(std::size_t firstNonAscii);
+
+  // Starts converting from encoding, the held bytes from heldPos_ on.
+  void StartConverting(InputEncoding encoding);
+
+  // Hands on held bytes unchanged: the count, 0 when none are held.
+  int TakeHeld(unsigned char* buffer, int size);
+
+  // One read while converting.
+  int Convert(unsigned char* buffer, int size);
+
+  // Decodes the next characters into chars_; false when there are none.
+  bool DecodeChars();
+
+  // Reads raw bytes from the file, remembering the first block's bytes; as ReadFileBlock.
+  int ReadRaw(unsigned char* buffer, int size);
+
+  // Reads until held_ has at least size bytes, or the file has ended or failed.
+  void FillHeld(std::size_t size);
+
+  // Moves the held bytes not yet handed on to the front of held_.
+  void CompactHeld();
+
+  // Follows the place in the text over characters that reach it unchanged.
+  void AdvanceOverAscii(const unsigned char* bytes, std::size_t count);
+
+  // Follows the place in the text over one character.
+  void AdvanceOver(char32_t c);
+
+  InputEncoding from_;                                // what --from asked for
+  InputEncoding encoding_ = InputEncoding::ShiftJis;  // how the input is read
+  Phase phase_ = Phase::Start;
+  FileHandle file_ = kNoFile;  // the raw input
+  bool ownsFile_ = false;      // the destructor closes file_
+  int error_ = 0;              // why Open failed
+  bool rawEnded_ = false;      // the file has no further bytes
+  bool rawFailed_ = false;     // a read of the file failed; LastFileError() tells why
+
+  std::vector<unsigned char> held_;  // raw bytes read ahead
+  std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded
+  std::size_t scanPos_ = 0;          // while a byte-order mark is held: where the scan goes on
+
+  unsigned char head_[kReaderBlockSize] = {};  // the first bytes of the file
+  int headSize_ = 0;                           // how many of them were read
+
+  iconv_t converter_ = nullptr;  // wide characters to code page 932, while converting
+  std::vector<wchar_t> chars_;   // decoded characters, waiting for conversion
+  std::size_t charPos_ = 0;      // the first of them not yet converted
+  std::size_t charEnd_ = 0;      // one past the last of them
+  bool textEnded_ = false;       // a 0x1A was decoded: no character after it belongs to the text
+
+  std::int64_t unmappable_ = 0;         // characters that became 〓
+  TextPosition firstUnmappable_{0, 0};  // where the first of them stands
+  TextPosition at_{1, 1};               // the place of the next character, until the first 〓
+};

@@ -1,0 +1,27 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+void ReportOutput::Write(const std::string& text) {
+  if (error_ != 0 || text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+bool ReportOutput::Finish() {
+  errno = 0;
+  if (error_ == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  return error_ == 0;
+}
+
+std::string SystemReason(int error) {
+  char text[256];
+  // The GNU strerror_r: the text is in text, or a static one that it returns.
+  return strerror_r(error, text, sizeof text);
+}

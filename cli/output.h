@@ -1,0 +1,23 @@
+// Standard output for the reports, whose failures are told, and the system's reasons as text.
+#pragma once
+
+#include <string>
+
+// Writes to standard output and remembers the first write that failed, with its reason.
+class ReportOutput {
+ public:
+  // Writes text, unless an earlier write failed.
+  void Write(const std::string& text);
+
+  // Flushes what is buffered; false when any write failed, Error() telling why.
+  bool Finish();
+
+  // The system's code for the first failed write; 0 when none failed.
+  int Error() const { return error_; }
+
+ private:
+  int error_ = 0;  // errno of the first failure
+};
+
+// The system's text for an error code ("No such file or directory"), safe on any thread.
+std::string SystemReason(int error);
