@@ -1,6 +1,15 @@
 // The command-line companion as a script runs it: output, messages, exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/text_stats.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
@@ -35,12 +45,11 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::string command = Quote(VELTOMA_CLI);
-  for (const std::string& a : args) command += " " + Quote(a);
+// Runs a shell command line: what it writes to standard output, to standard error, its status.
+CliRun RunShell(const std::string& command) {
   const std::string errPath = TempDir() + "/stderr.txt";
-  command += " 2>" + Quote(errPath) + " </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
+  const std::string line = "(" + command + ") 2>" + Quote(errPath);
+  FILE* pipe = popen(line.c_str(), "r");
   CliRun run{};
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
@@ -48,6 +57,71 @@ CliRun RunCli(const std::vector<std::string>& args) {
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.err = ReadFile(errPath);
   return run;
+}
+
+// The command line that runs veltoma-cli with args.
+std::string CliCommand(const std::vector<std::string>& args) {
+  std::string command = Quote(VELTOMA_CLI);
+  for (const std::string& a : args) command += " " + Quote(a);
+  return command;
+}
+
+// Runs veltoma-cli with args, standard input from in, standard output to out unless it is "".
+CliRun RunCli(const std::vector<std::string>& args, const std::string& in = "/dev/null",
+              const std::string& out = "") {
+  std::string command = CliCommand(args) + " <" + Quote(in);
+  if (!out.empty()) command += " >" + Quote(out);
+  return RunShell(command);
+}
+
+// text converted by iconv from one encoding to another.
+std::string Convert(const std::string& text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << from << " to " << to;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  EXPECT_NE(iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << to;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The JSON object of each line of a --json run.
+std::vector<nlohmann::json> JsonLines(const CliRun& run) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : Lines(run.out)) objects.push_back(nlohmann::json::parse(line));
+  return objects;
+}
+
+// The tallies of AnalyzeFile, as --json gives them.
+nlohmann::json StatsOfAnalyzeFile(const std::string& path) {
+  TextStats stats{};
+  EXPECT_EQ(AnalyzeFile(path.c_str(), stats), AnalyzeOk) << path;
+  nlohmann::json object;
+  for (const TextStatsField& field : kTextStatsFields) object[field.name] = stats.*field.value;
+  return object;
+}
+
+// The bytes that base64 text stands for.
+std::string FromBase64(const std::string& text) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<unsigned>(kAlphabet.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
 }
 
 TEST(VeltomaCli, PrintsTheTable) {
@@ -90,6 +164,7 @@ TEST(VeltomaCli, UsageAndVersion) {
       {{}, 2, "", "veltoma-cli: no file given\nUsage: "},
       {{"--bogus", "a.txt"}, 2, "", "veltoma-cli: unknown option --bogus\nUsage: "},
       {{"--encoding=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown table encoding latin1"},
+      {{"--from=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown input encoding latin1"},
       {{"--help"}, 0, "Usage: veltoma-cli", ""},
       {{"--version"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
       {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
@@ -100,6 +175,11 @@ TEST(VeltomaCli, UsageAndVersion) {
     EXPECT_EQ(run.status, c.status) << shown;
     EXPECT_EQ(run.out.rfind(c.outStart, 0), 0U) << shown << ": " << run.out;
     EXPECT_EQ(run.err.rfind(c.errStart, 0), 0U) << shown << ": " << run.err;
+  }
+  const std::string help = RunCli({"--help"}).out;
+  for (const char* from :
+       {"--from=auto", "--from=sjis", "--from=utf-8", "--from=utf-16le", "--from=utf-16be"}) {
+    EXPECT_NE(help.find(from), std::string::npos) << from;
   }
 }
 
@@ -137,6 +217,242 @@ TEST(VeltomaCli, RealTextsInBothForms) {
     if (object["rows"].contains("15")) {
       EXPECT_EQ(head[16], object["rows"]["15"]);
     }
+  }
+}
+
+TEST(VeltomaCli, RealTextsInEveryEncodingGiveTheSameFigures) {
+  const std::string dir = CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
+  std::vector<std::string> originals;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() == ".txt") originals.push_back(entry.path().string());
+  }
+  ASSERT_FALSE(originals.empty());
+
+  struct Copy {
+    const char* encoding;  // as iconv names it
+    const char* mark;      // the byte-order mark put before the text
+    const char* reported;  // as --json names it
+  };
+  const Copy copies[] = {{"UTF-8", "", "utf-8"},
+                         {"UTF-8", "\xEF\xBB\xBF", "utf-8"},
+                         {"UTF-16LE", "\xFF\xFE", "utf-16le"},
+                         {"UTF-16BE", "\xFE\xFF", "utf-16be"}};
+  for (const std::string& original : originals) {
+    const std::string text = ReadFile(original);
+    std::vector<std::unique_ptr<TempFile>> files;
+    std::vector<std::string> args = {"--json", original};
+    for (const Copy& copy : copies) {
+      files.push_back(std::make_unique<TempFile>(std::string(copy.mark, std::strlen(copy.mark)) +
+                                                 Convert(text, "CP932", copy.encoding)));
+      args.push_back(files.back()->path());
+    }
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto objects = JsonLines(run);
+    ASSERT_EQ(objects.size(), 1 + std::size(copies));
+    EXPECT_EQ(objects[0]["encoding"], "shift_jis") << original;
+    for (size_t i = 0; i < std::size(copies); ++i) {
+      const std::string shows = original + " in " + copies[i].reported;
+      EXPECT_EQ(objects[i + 1]["encoding"], copies[i].reported) << shows;
+      EXPECT_EQ(objects[i + 1]["unmappable"], 0) << shows;
+      EXPECT_EQ(objects[i + 1]["stats"], objects[0]["stats"]) << shows;
+      EXPECT_EQ(objects[i + 1]["rows"], objects[0]["rows"]) << shows;
+    }
+
+    // --from=sjis reads the UTF-8 copy's bytes as the window does.
+    const std::string utf8Copy = files[0]->path();
+    const auto asShiftJis = JsonLines(RunCli({"--json", "--from=sjis", utf8Copy}));
+    ASSERT_EQ(asShiftJis.size(), 1U);
+    EXPECT_EQ(asShiftJis[0]["encoding"], "shift_jis");
+    EXPECT_EQ(asShiftJis[0]["stats"], StatsOfAnalyzeFile(utf8Copy)) << original;
+    EXPECT_NE(asShiftJis[0]["stats"], objects[0]["stats"]) << original;
+  }
+}
+
+TEST(VeltomaCli, CharactersWithoutAShiftJisFormCountAsGetaMarks) {
+  TempFile utf8("𠮷野家で😀を食べた。\n");
+  TempFile shiftJis(Convert("〓野家で〓を食べた。\n", "UTF-8", "CP932"));
+  const CliRun run = RunCli({"--json", utf8.path(), shiftJis.path()});
+  EXPECT_EQ(run.status, 0);
+  const auto objects = JsonLines(run);
+  ASSERT_EQ(objects.size(), 2U);
+  EXPECT_EQ(objects[0]["encoding"], "utf-8");
+  EXPECT_EQ(objects[0]["unmappable"], 2);
+  EXPECT_EQ(objects[1]["unmappable"], 0);
+  EXPECT_EQ(objects[0]["stats"], objects[1]["stats"]);
+  EXPECT_EQ(run.err, "veltoma-cli: " + std::string(utf8.path()) +
+                         ": 2 characters without a Shift_JIS form counted as U+3013 GETA MARK, "
+                         "the first at line 1, column 1\n");
+
+  TempFile later("ab\r\ncd😀\n");
+  EXPECT_NE(RunCli({later.path()})
+                .err.find("1 character without a Shift_JIS form counted as "
+                          "U+3013 GETA MARK, the first at line 2, column 3\n"),
+            std::string::npos);
+
+  // The table tells the encoding in its last line, in the table's own encoding.
+  const auto table = Lines(RunCli({utf8.path()}).out);
+  ASSERT_EQ(table.size(), 16U);
+  EXPECT_EQ(table[15], "読み込んだ文字コード: UTF-8（Shift_JISにない2文字は〓として数えた）");
+  const auto sjisTable = Lines(RunCli({"--encoding=sjis", utf8.path()}).out);
+  ASSERT_EQ(sjisTable.size(), 16U);
+  EXPECT_EQ(sjisTable[15], Convert(table[15], "UTF-8", "CP932"));
+  EXPECT_EQ(Lines(RunCli({shiftJis.path()}).out).size(), 15U) << "no such line for Shift_JIS";
+}
+
+TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
+  const std::string text = "「あい」\r\nabc\r\n";
+  const std::string sjisStats =
+      nlohmann::json::parse(
+          RunCli({"--json", TempFile(Convert(text, "UTF-8", "CP932")).path()}).out)["stats"]
+          .dump();
+  for (const char* encoding : {"utf-16le", "utf-16be"}) {
+    TempFile file(Convert(text, "UTF-8", encoding));
+    const CliRun run = RunCli({"--json", file.path()});
+    EXPECT_EQ(run.status, 1) << encoding;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["result"], -4) << encoding;
+    EXPECT_EQ(run.err, "veltoma-cli: " + std::string(file.path()) +
+                           ": contains a NUL byte (UTF-16 without a byte-order mark? try --from=" +
+                           encoding + ")\n");
+
+    const CliRun named = RunCli({"--json", std::string("--from=") + encoding, file.path()});
+    EXPECT_EQ(named.status, 0) << named.err;
+    const auto object = nlohmann::json::parse(named.out);
+    EXPECT_EQ(object["encoding"], encoding);
+    EXPECT_EQ(object["stats"].dump(), sjisStats) << encoding;
+  }
+}
+
+TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
+  // Longer than the detection window, so that a pipe delivers it in many reads.
+  const std::string prose = Repeat("「朝の光が、窓から差し込んだ。」\r\nabc 123\r\n", 3000);
+  TempFile utf8(prose);
+  TempFile shiftJis(Convert(prose, "UTF-8", "CP932"));
+  TempFile utf16(Convert(prose, "UTF-8", "UTF-16"));  // with a mark
+  for (const TempFile* file : {&utf8, &shiftJis, &utf16}) {
+    auto named = nlohmann::json::parse(RunCli({"--json", file->path()}).out);
+    const CliRun redirected = RunCli({"--json", "-"}, file->path());
+    const CliRun piped =
+        RunShell("cat " + Quote(file->path()) + " | " + CliCommand({"--json", "-"}));
+    EXPECT_EQ(redirected.status, 0) << redirected.err;
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    named["file"] = "-";
+    EXPECT_EQ(nlohmann::json::parse(redirected.out), named) << file->path();
+    EXPECT_EQ(nlohmann::json::parse(piped.out), named) << file->path();
+    EXPECT_EQ(RunCli({"-"}, file->path()).out, RunCli({file->path()}).out) << "the table too";
+  }
+}
+
+TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
+  const std::string fifo = TempDir() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = TempDir();
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/no/such/file.txt", "No such file or directory"},
+      {folder, "Is a directory"},
+      {"/proc/self/mem", "Input/output error"},  // opens, and its first read fails
+      {fifo, "No such device"},                  // refused at once, never waited on
+  };
+  for (const Case& c : cases) {
+    // A FIFO that were waited on would hold the run: timeout ends it as a failure (124).
+    const CliRun run = RunShell("timeout 30 " + CliCommand({"--json", c.path}) + " </dev/null");
+    EXPECT_EQ(run.status, 1) << c.path;
+    const std::string line = R"({"file":")" + c.path + R"(","result":-2})";
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>{line});
+    EXPECT_EQ(run.err, "veltoma-cli: " + c.path + ": cannot open: " + c.reason + "\n");
+  }
+  unlink(fifo.c_str());
+}
+
+// The descriptor that holds the lease, and whether its holder was asked to give it back.
+int leaseHolder = -1;
+volatile std::sig_atomic_t leaseBroken = 0;
+
+void OnLeaseBreak(int /*signal*/) {
+  fcntl(leaseHolder, F_SETLEASE, F_UNLCK);
+  leaseBroken = 1;
+}
+
+TEST(VeltomaCli, AFileUnderALeaseIsReadOnceTheLeaseIsGivenBack) {
+  TempFile file("abc\r\n");
+  leaseHolder = open(file.path(), O_RDONLY);
+  ASSERT_GE(leaseHolder, 0);
+  struct sigaction onBreak {};
+  struct sigaction before {};
+  onBreak.sa_handler = OnLeaseBreak;
+  onBreak.sa_flags = SA_RESTART;
+  sigaction(SIGIO, &onBreak, &before);
+  leaseBroken = 0;
+  if (fcntl(leaseHolder, F_SETLEASE, F_WRLCK) != 0) {
+    const int why = errno;
+    close(leaseHolder);
+    sigaction(SIGIO, &before, nullptr);
+    GTEST_SKIP() << "no write lease on the temporary folder: " << std::strerror(why);
+  }
+
+  const CliRun run = RunShell("timeout 60 " + CliCommand({"--json", file.path()}) + " </dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["stats"]["latin"], 3);
+  EXPECT_EQ(leaseBroken, 1) << "the open met the lease";
+  close(leaseHolder);
+  sigaction(SIGIO, &before, nullptr);
+}
+
+TEST(VeltomaCli, NamesNeverReachTheTerminalRaw) {
+  TempFile hostile("abc", "a\033]0;owned\007b.txt");
+  TempFile other("xyz",
+                 "\xC2\x9B"
+                 "31m.txt");
+  const std::string missing = TempDir() + "/x\033[31m.txt";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {hostile.path(), other.path(), missing};
+    if (json) args.insert(args.begin(), "--json");
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 1);
+    for (const std::string* text : {&run.out, &run.err}) {
+      EXPECT_EQ(text->find_first_of("\033\007"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos) << *text;
+    }
+    EXPECT_EQ(run.err, "veltoma-cli: '" + TempDir() +
+                           "/x'$'\\033''[31m.txt': cannot open: " + "No such file or directory\n");
+    if (!json) {
+      const auto lines = Lines(run.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], "'" + TempDir() + "/a'$'\\033'']0;owned'$'\\a''b.txt'");
+    } else {
+      EXPECT_EQ(JsonLines(run)[0]["file"], hostile.path()) << "JSON escapes it and keeps it";
+    }
+  }
+}
+
+TEST(VeltomaCli, ANameInShiftJisRoundTripsThroughItsBytes) {
+  TempFile file("abc", Hex("82 A0 82 A2 2E 74 78 74"));  // あい.txt in Shift_JIS
+  const auto object = nlohmann::json::parse(RunCli({"--json", file.path()}).out);
+  ASSERT_TRUE(object.contains("file_bytes"));
+  const std::string name = FromBase64(object["file_bytes"]);
+  EXPECT_EQ(name, file.path());
+  const auto again = nlohmann::json::parse(RunCli({"--json", name}).out);
+  EXPECT_EQ(again["stats"]["latin"], 3);
+
+  TempFile utf8("abc", "あい.txt");
+  EXPECT_FALSE(nlohmann::json::parse(RunCli({"--json", utf8.path()}).out).contains("file_bytes"))
+      << "a name in UTF-8 is readable as it is";
+}
+
+TEST(VeltomaCli, AFailedWriteToStandardOutputIsTold) {
+  TempFile file("abc");
+  const std::vector<std::string> cases[] = {
+      {file.path()}, {"--json", file.path()}, {"--help"}, {"--version"}};
+  for (const auto& args : cases) {
+    const CliRun run = RunCli(args, "/dev/null", "/dev/full");
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_EQ(run.err, "veltoma-cli: write error: No space left on device\n") << args[0];
   }
 }
 
