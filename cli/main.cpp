@@ -22,8 +22,8 @@ int UsageError(const std::string& why) {
 
 // The message for an input that could not be analysed: what failed and the system's reason.
 std::string FailureMessage(const FileReport& report) {
-  std::string message =
-      "veltoma-cli: " + QuoteName(report.path) + ": " + AnalyzeResultMessage(report.result);
+  std::string message = "veltoma-cli: " + QuoteName(report.path) + ": " +
+                        (report.readFailed ? "cannot read" : AnalyzeResultMessage(report.result));
   if (report.systemError != 0) message += ": " + SystemReason(report.systemError);
   if (report.result == AnalyzeContainsNul && report.utf16Guess != InputEncoding::Auto) {
     message += std::string(" (UTF-16 without a byte-order mark? try --from=") +

@@ -36,6 +36,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   report.utf16Guess = input.Utf16Guess();
   if (report.result != AnalyzeOk) {
     report.systemError = reader.Error();
+    report.readFailed = reader.Failed();
     return report;
   }
   report.brackets = brackets.Finish();

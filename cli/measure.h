@@ -14,6 +14,7 @@ struct FileReport {
   std::string path;                  // the name as given; "-" for standard input
   AnalyzeResult result = AnalyzeOk;  // the analysis's result
   int systemError = 0;               // the system's reason (errno) when the file could not be read
+  bool readFailed = false;           // the input was opened, but a read failed part way
   TextStats stats{};                 // the tallies; complete only after AnalyzeOk
   ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
   BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk

@@ -354,10 +354,10 @@ TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"/no/such/file.txt", "No such file or directory"},
-      {folder, "Is a directory"},
-      {"/proc/self/mem", "Input/output error"},  // opens, and its first read fails
-      {fifo, "No such device"},                  // refused at once, never waited on
+      {"/no/such/file.txt", "cannot open: No such file or directory"},
+      {folder, "cannot open: Is a directory"},
+      {"/proc/self/mem", "cannot read: Input/output error"},  // opens; its first read fails
+      {fifo, "cannot open: No such device"},                  // refused at once, never waited on
   };
   for (const Case& c : cases) {
     // A FIFO that were waited on would hold the run: timeout ends it as a failure (124).
@@ -365,7 +365,7 @@ TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
     EXPECT_EQ(run.status, 1) << c.path;
     const std::string line = R"({"file":")" + c.path + R"(","result":-2})";
     EXPECT_EQ(Lines(run.out), std::vector<std::string>{line});
-    EXPECT_EQ(run.err, "veltoma-cli: " + c.path + ": cannot open: " + c.reason + "\n");
+    EXPECT_EQ(run.err, "veltoma-cli: " + c.path + ": " + c.reason + "\n");
   }
   unlink(fifo.c_str());
 }
