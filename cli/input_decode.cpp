@@ -221,26 +221,23 @@ int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
 
 void InputDecoder::ScanAfterMark() {
   // The mark and the ASCII after it stay held until the first byte that is not ASCII decides
-  // whether the mark is part of the text (Shift_JIS) or not (UTF-8).
-  const std::size_t ascii =
-      scanPos_ + FirstNonAscii(held_.data() + scanPos_, held_.size() - scanPos_);
-  if (HasEndOfText(held_.data() + scanPos_, ascii - scanPos_)) {
-    StartConverting(InputEncoding::Utf8);  // a mark and ASCII text: well formed UTF-8
-    heldPos_ = 3;
-    return;
-  }
-  if (ascii < held_.size()) {
+  // whether the mark is part of the text (Shift_JIS) or not (UTF-8). A window's length of
+  // ASCII after the mark decides UTF-8 by itself, so that no more than that is held.
+  const std::size_t most = 3 + static_cast<std::size_t>(kDetectionWindow);
+  const std::size_t limit = std::min(held_.size(), most);
+  const std::size_t ascii = scanPos_ + FirstNonAscii(held_.data() + scanPos_, limit - scanPos_);
+  const bool textEnded = HasEndOfText(held_.data() + scanPos_, ascii - scanPos_);
+  if (ascii < limit && !textEnded) {
     Decide(ascii);
-    return;
-  }
-  scanPos_ = ascii;
-  if (rawEnded_ || rawFailed_ || held_.size() >= 3 + static_cast<std::size_t>(kDetectionWindow)) {
-    // ASCII up to the end, or a window's length of it: well formed UTF-8 after its mark.
+  } else if (textEnded || limit == most || rawEnded_ || rawFailed_) {
+    // A 0x1A, the end of the file or a window's length of ASCII after the mark: well-formed
+    // UTF-8, the mark not part of the text.
     StartConverting(InputEncoding::Utf8);
     heldPos_ = 3;
-    return;
+  } else {
+    scanPos_ = ascii;
+    FillHeld(held_.size() + kRawChunk);
   }
-  FillHeld(held_.size() + kRawChunk);
 }
 
 void InputDecoder::Decide(std::size_t firstNonAscii) {
@@ -372,7 +369,7 @@ int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
 void InputDecoder::FillHeld(std::size_t size) {
   while (held_.size() < size && !rawEnded_ && !rawFailed_) {
     const std::size_t old = held_.size();
-    const std::size_t ask = std::max(size - old, std::min(kRawChunk, size));
+    const std::size_t ask = std::max(size - old, kRawChunk);
     held_.resize(old + ask);
     const int got = ReadRaw(held_.data() + old, static_cast<int>(ask));
     held_.resize(old + static_cast<std::size_t>(std::max(got, 0)));

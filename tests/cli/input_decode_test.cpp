@@ -52,6 +52,13 @@ TEST(InputDecoder, DetectsAndConverts) {
       {"Shift_JIS as it is", kAuto, Hex("41 82 A0 82 A2"), Hex("41 82 A0 82 A2"), kSjis, 0, {0, 0}},
       {"UTF-8", kAuto, "aあい", Hex("61 82 A0 82 A2"), kUtf8, 0, {0, 0}},
       {"UTF-8 after its mark", kAuto, "\xEF\xBB\xBFあ", Hex("82 A0"), kUtf8, 0, {0, 0}},
+      {"a mark, ASCII and 0x1A as the last byte of the first read",
+       kAuto,
+       "\xEF\xBB\xBF" + std::string(16380, 'a') + "\x1A" + Hex("82 A0"),
+       std::string(16380, 'a'),
+       kUtf8,
+       0,
+       {0, 0}},
       {"a mark and ASCII",
        kAuto,
        "\xEF\xBB\xBF"
