@@ -3,7 +3,8 @@
 // veltoma-cli reads a file with --from=auto unless told otherwise: it looks at
 // up to 64 KiB from the first non-ASCII byte before it decides, then reads the
 // rest straight into the reader's buffer. This program measures a large prose
-// file once and a small one many times over, each three ways in turn, round
+// file once, a small one many times over and an ASCII file (Shift_JIS to
+// detection, looked over to its end), each three ways in turn, round
 // after round with the files in the page cache: AnalyzeFile (the window's
 // reading), MeasureFile with --from=sjis and MeasureFile with --from=auto. Each
 // keeps its best round, so that a noisy machine slows all three alike. With
@@ -68,6 +69,17 @@ double Time(Way way, const std::string& path, int times) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Writes at least minBytes of English lines in ASCII, which detection reads as Shift_JIS.
+bool WriteAsciiFile(const std::string& path, std::int64_t minBytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  static const char kLine[] = "The quick brown fox jumps over the lazy dog, 12 times.\r\n";
+  for (std::int64_t written = 0; written < minBytes; written += sizeof kLine - 1) {
+    std::fputs(kLine, file);
+  }
+  return std::fclose(file) == 0;
+}
+
 bool ParseCount(const char* text, int& value) {
   const char* end = text + std::strlen(text);
   const auto parsed = std::from_chars(text, end, value);
@@ -117,7 +129,7 @@ int main(int argc, char** argv) {
       std::fputs(
           "Usage: veltoma-detect-bench [--mib N] [--repeat N] [--check]\n"
           "Times --from=auto against --from=sjis on Shift_JIS prose: one file of N MiB\n"
-          "(16 by default) and one of 16 KiB analysed 256 times a round.\n",
+          "(16 by default), one of 16 KiB analysed 256 times a round, and N MiB of ASCII.\n",
           stderr);
       return 2;
     }
@@ -131,7 +143,13 @@ int main(int argc, char** argv) {
     std::fputs("veltoma-detect-bench: cannot write the prose files\n", stderr);
     return 1;
   }
+  const std::string ascii = std::string(VELTOMA_BENCH_TEMP_DIR) + "/ascii-" + Int(mib) + ".txt";
+  if (FileSize(ascii) < largeBytes && !WriteAsciiFile(ascii, largeBytes)) {
+    std::fputs("veltoma-detect-bench: cannot write the ASCII file\n", stderr);
+    return 1;
+  }
   const bool largeMet = Compare(large, 1, repeat);
   const bool smallMet = Compare(small, 256, repeat);
-  return !check || (largeMet && smallMet) ? 0 : 1;
+  const bool asciiMet = Compare(ascii, 1, repeat);
+  return !check || (largeMet && smallMet && asciiMet) ? 0 : 1;
 }
