@@ -119,9 +119,8 @@ int main(int argc, char** argv) {
   bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--mib" && i + 1 < argc && ParseCount(argv[i + 1], mib)) {
-      ++i;
-    } else if (arg == "--repeat" && i + 1 < argc && ParseCount(argv[i + 1], repeat)) {
+    int* count = arg == "--mib" ? &mib : arg == "--repeat" ? &repeat : nullptr;
+    if (count != nullptr && i + 1 < argc && ParseCount(argv[i + 1], *count)) {
       ++i;
     } else if (arg == "--check") {
       check = true;

@@ -11,7 +11,7 @@
 namespace {
 
 // How many bytes a read of the raw file asks for while reading ahead or converting.
-constexpr std::size_t kRawChunk = 16 * 1024;
+constexpr std::size_t kRawChunk = std::size_t{16} * 1024;
 
 // Decoded characters converted in one go: at most two bytes each, one reader block in all.
 constexpr std::size_t kCharsPerRound = kReaderBlockSize / 2;
