@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/names.h"
+
 const char kUsage[] =
     "Usage: veltoma-cli [OPTION]... [--] FILE...\n"
     "Measures Japanese plain-text files: characters, kana, kanji, sentences, commas,\n"
@@ -72,7 +74,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
       } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
         options.tableEncoding = TableEncoding::ShiftJis;
       } else {
-        error = "unknown table encoding " + v + " (utf-8 or sjis)";
+        error = "unknown table encoding " + QuoteName(v) + " (utf-8 or sjis)";
         return CliAction::UsageError;
       }
     } else if ((value = ValueOf(arg, "--from")) != nullptr) {
@@ -88,7 +90,8 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
       } else if (v == "utf-16be") {
         options.from = InputEncoding::Utf16Be;
       } else {
-        error = "unknown input encoding " + v + " (auto, sjis, utf-8, utf-16le or utf-16be)";
+        error =
+            "unknown input encoding " + QuoteName(v) + " (auto, sjis, utf-8, utf-16le or utf-16be)";
         return CliAction::UsageError;
       }
     } else if ((value = ValueOf(arg, "--manuscript")) != nullptr) {
@@ -110,7 +113,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         return CliAction::UsageError;
       }
     } else {
-      error = "unknown option " + text;
+      error = "unknown option " + QuoteName(text);
       return CliAction::UsageError;
     }
   }

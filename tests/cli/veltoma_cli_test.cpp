@@ -165,6 +165,7 @@ TEST(VeltomaCli, UsageAndVersion) {
       {{"--bogus", "a.txt"}, 2, "", "veltoma-cli: unknown option --bogus\nUsage: "},
       {{"--encoding=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown table encoding latin1"},
       {{"--from=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown input encoding latin1"},
+      {{"--bogus\033[2J", "a.txt"}, 2, "", "veltoma-cli: unknown option '--bogus'$'\\033''[2J'\n"},
       {{"--help"}, 0, "Usage: veltoma-cli", ""},
       {{"--version"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
       {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
