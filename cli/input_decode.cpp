@@ -78,23 +78,31 @@ const char* EncodingName(InputEncoding encoding) {
 }
 
 std::string Utf8ToShiftJis(const std::string& text) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
+  // Decoded here and converted from wide characters: glibc's UTF-8 step would decode all the
+  // rest of the text again after every character that has no Shift_JIS form.
+  std::vector<wchar_t> chars;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Sequence s = ReadUtf8(bytes + i, text.size() - i);
+    chars.push_back(static_cast<wchar_t>(s.kind == Utf8Kind::Valid ? s.codePoint : kIllFormed));
+    i += static_cast<std::size_t>(s.length);
+  }
+  iconv_t cd = iconv_open("CP932", "WCHAR_T");
   if (cd == kNoConverter) return text;
   std::string out;
   char chunk[256];
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
+  char* in = reinterpret_cast<char*>(chars.data());
+  std::size_t inLeft = chars.size() * sizeof(wchar_t);
   while (inLeft > 0) {
     char* outPtr = chunk;
     std::size_t outLeft = sizeof chunk;
     const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
     if (done == kIconvFailed && errno != E2BIG) {
-      // No Shift_JIS form, or ill formed: one 〓 for the character or the ill-formed part.
+      // No Shift_JIS form, or ill formed: 〓 in its place.
       out += "\x81\xAC";
-      const Utf8Sequence s = ReadUtf8(reinterpret_cast<const unsigned char*>(in), inLeft);
-      in += s.length;
-      inLeft -= static_cast<std::size_t>(s.length);
+      in += sizeof(wchar_t);
+      inLeft -= sizeof(wchar_t);
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }

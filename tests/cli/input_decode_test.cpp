@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "cli/utf8.h"
 
 #include "tests/test_files.h"
 
@@ -190,6 +193,38 @@ TEST(InputDecoder, TheDetectionWindow) {
   d = Decode("\xEF\xBB\xBF" + std::string(kDetectionWindow + 10, 'x') + sjisA);
   EXPECT_EQ(d.encoding, kUtf8);
   EXPECT_EQ(d.unmappable, 2) << "82 and A0, each ill formed by itself";
+}
+
+TEST(InputDecoder, AgreesWithAConversionOfTheWholeText) {
+  // Random texts of ASCII, UTF-8 (some without a Shift_JIS form), Shift_JIS and stray bytes,
+  // around the block and window sizes: what the reader gets is the whole text converted, or the
+  // bytes as they are, as the window from the first non-ASCII byte decides.
+  const std::string pieces[] = {"a", "\n", "あ", "漢字", "😀", Hex("82 A0"), "\xFF", "xyz "};
+  std::mt19937 random(20260101);
+  for (int round = 0; round < 60; ++round) {
+    const int length = std::uniform_int_distribution<int>(0, 3 * kDetectionWindow)(random);
+    const int asciiRun = std::uniform_int_distribution<int>(0, 2000)(random);
+    std::string text(static_cast<size_t>(asciiRun), 'p');
+    // Mostly UTF-8, with a foreign piece now and then, more rarely the longer the text.
+    const int foreignOdds = std::uniform_int_distribution<int>(50, 200000)(random);
+    while (text.size() < static_cast<size_t>(length)) {
+      const bool foreign = std::uniform_int_distribution<int>(0, foreignOdds)(random) == 0;
+      text += foreign ? pieces[5 + (random() % 2)] : pieces[random() % 5];
+    }
+    const size_t first = text.find_first_not_of(std::string(1, '\0') + "\npaxyz ");
+    std::string window = first == std::string::npos ? "" : text.substr(first, kDetectionWindow);
+    bool utf8 = first != std::string::npos;
+    for (size_t i = 0; utf8 && i < window.size();) {
+      const Utf8Sequence s =
+          ReadUtf8(reinterpret_cast<const unsigned char*>(window.data()) + i, window.size() - i);
+      utf8 = s.kind == Utf8Kind::Valid ||
+             (s.kind == Utf8Kind::Cut && first + kDetectionWindow < text.size());
+      i += static_cast<size_t>(s.length);
+    }
+    const Decoded d = Decode(text);
+    EXPECT_EQ(d.encoding, utf8 ? kUtf8 : kSjis) << "round " << round;
+    EXPECT_TRUE(d.text == (utf8 ? Utf8ToShiftJis(text) : text)) << "round " << round;
+  }
 }
 
 TEST(InputDecoder, Utf16WithoutAMarkIsGuessedFromItsNulBytes) {
