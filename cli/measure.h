@@ -19,7 +19,7 @@ struct FileReport {
   ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
   BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
   InputEncoding encoding = InputEncoding::ShiftJis;  // how the input was read
-  std::int64_t unmappable = 0;         // characters without a Shift_JIS form, counted as 〓
+  std::int64_t unmappable = 0;  // characters without a Shift_JIS form or ill formed: each a 〓
   TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
   InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
 };
