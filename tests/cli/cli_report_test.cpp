@@ -115,7 +115,7 @@ TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
       {InputEncoding::Utf16Le, 2, TableEncoding::Utf8,
        "読み込んだ文字コード: UTF-16LE（Shift_JISにない2文字は〓として数えた）\n"},
       {InputEncoding::Utf16Be, 0, TableEncoding::ShiftJis,
-       Hex("93 C7 82 DD 8D 9E 82 F1 82 BE 95 B6 8E 9A 83 52 81 5B 83 68 3A 20") + "UTF-16BE\n"},
+       ShiftJis("読み込んだ文字コード: UTF-16BE\n")},
   };
   for (const Case& c : cases) {
     FileReport report;

@@ -274,7 +274,7 @@ TEST(VeltomaCli, RealTextsInEveryEncodingGiveTheSameFigures) {
 
 TEST(VeltomaCli, CharactersWithoutAShiftJisFormCountAsGetaMarks) {
   TempFile utf8("𠮷野家で😀を食べた。\n");
-  TempFile shiftJis(Convert("〓野家で〓を食べた。\n", "UTF-8", "CP932"));
+  TempFile shiftJis(ShiftJis("〓野家で〓を食べた。\n"));
   const CliRun run = RunCli({"--json", utf8.path(), shiftJis.path()});
   EXPECT_EQ(run.status, 0);
   const auto objects = JsonLines(run);
