@@ -107,6 +107,12 @@ std::string RenderJson(const FileReport& report) {
       if (!text.empty()) rows[std::to_string(r)] = ShiftJisToUtf8(text);
     }
     line["rows"] = rows;
+    if (report.aozora) {
+      line["aozora"] = {{"ruby", report.aozora->ruby},
+                        {"annotations", report.aozora->annotations},
+                        {"header_lines", report.aozora->headerLines},
+                        {"colophon_lines", report.aozora->colophonLines}};
+    }
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -1,9 +1,11 @@
 // One input through the whole analysis: read, decoded, analysed and formatted.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "analysis/text_stats.h"
+#include "cli/aozora.h"
 #include "cli/brackets.h"
 #include "cli/options.h"
 #include "ui/result_grid.h"
@@ -16,6 +18,7 @@ struct FileReport {
   TextStats stats{};                 // the tallies; complete only after AnalyzeOk
   ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
   BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
+  std::optional<AozoraCounts> aozora;  // what --aozora took out, after AnalyzeOk
 };
 
 // Measures the input at path ("-" for standard input) as options ask.
