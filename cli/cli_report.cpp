@@ -89,6 +89,29 @@ std::string RenderTable(const ResultGrid& grid, TableEncoding encoding) {
   return table;
 }
 
+std::string RenderValues(const std::array<std::string, kLabelRows>& values,
+                         const std::string& warning, TableEncoding encoding) {
+  ResultGrid labels;
+  InitResultGrid(labels);
+  const bool utf8 = encoding == TableEncoding::Utf8;
+  auto text = [&](const std::string& sjis) { return utf8 ? ShiftJisToUtf8(sjis) : sjis; };
+  auto width = [&](const std::string& shown) {
+    return utf8 ? Utf8Width(shown) : ShiftJisWidth(shown);
+  };
+  size_t labelWidth = 0;
+  for (int r = 0; r < kLabelRows; ++r) labelWidth = std::max(labelWidth, width(text(RowText(labels, r))));
+
+  std::string table;
+  for (int r = 0; r < kLabelRows; ++r) {
+    const std::string label = text(RowText(labels, r));
+    table += label;
+    if (!values[r].empty()) table += std::string(labelWidth + 2 - width(label), ' ') + text(values[r]);
+    table += '\n';
+  }
+  if (!warning.empty()) table += text(warning) + '\n';
+  return table;
+}
+
 std::string RenderJson(const FileReport& report) {
   const ResultGrid& grid = report.grid;
   nlohmann::ordered_json line;

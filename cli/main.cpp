@@ -1,9 +1,11 @@
 // veltoma-cli: the statistics of Japanese text files, printed for people or for scripts.
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "cli/cli_report.h"
+#include "cli/corpus.h"
 #include "cli/measure.h"
 #include "cli/options.h"
 
@@ -45,10 +47,14 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // The files in the order named, each folder of -r as its .txt files; on -j threads.
+  const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs);
+  const bool named = entries.size() > 1 || options.inputs.size() > 1 ||
+                     std::any_of(options.inputs.begin(), options.inputs.end(),
+                                 [](const CliInput& input) { return input.recursive; });
   int status = kExitOk;
   bool first = true;
-  for (const CliInput& input : options.inputs) {
-    const FileReport report = MeasureFile(options, input.path);
+  const CorpusTotals totals = MeasureAll(options, entries, [&](const FileReport& report) {
     if (report.result != AnalyzeOk) {
       status = kExitFailed;
       std::cerr << FailureMessage(report) << "\n";
@@ -57,9 +63,17 @@ int main(int argc, char** argv) {
       std::cout << RenderJson(report) << "\n";
     } else if (report.result == AnalyzeOk) {
       if (!first) std::cout << "\n";
-      if (options.inputs.size() > 1) std::cout << report.path << "\n";
+      if (named) std::cout << report.path << "\n";
       std::cout << RenderTable(report.grid, options.tableEncoding);
       first = false;
+    }
+  });
+  if (options.total) {
+    if (options.json) {
+      std::cout << RenderTotalJson(totals) << "\n";
+    } else {
+      if (!first) std::cout << "\n";
+      std::cout << RenderTotalTable(totals, options.tableEncoding);
     }
   }
   std::cout.flush();
