@@ -52,12 +52,12 @@ struct AozoraCounts {
 
 // A piece of one line of the text: all of it, or a part of a very long one.
 struct AozoraPiece {
-  std::string bytes;              // the piece's bytes, without the 0x0A that ends the line
-  std::int64_t line = 0;          // the line in the file, from 1
-  std::int64_t firstColumn = 0;   // the characters of the line before this piece
-  bool startsLine = false;        // the piece is the line's first
-  bool endsLine = false;          // the piece is the line's last
-  bool hasBreak = false;          // a 0x0A ends the line after this piece
+  std::string bytes;             // the piece's bytes, without the 0x0A that ends the line
+  std::int64_t line = 0;         // the line in the file, from 1
+  std::int64_t firstColumn = 0;  // the characters of the line before this piece
+  bool startsLine = false;       // the piece is the line's first
+  bool endsLine = false;         // the piece is the line's last
+  bool hasBreak = false;         // a 0x0A ends the line after this piece
 };
 
 // The text of a reader without its Aozora Bunko markup, as a block source.
@@ -102,11 +102,11 @@ class AozoraFilter {
 
   TextReader& upstream_;
   AozoraCounts counts_;
-  std::string out_;                       // stripped text not yet handed out
-  std::size_t outNext_ = 0;               // the next byte of out_ to hand out
-  std::deque<TextPosition> brackets_;     // places of the brackets in out_ and after
-  bool ended_ = false;                    // upstream has delivered all of its text
-  bool failed_ = false;                   // upstream's reading failed
+  std::string out_;                    // stripped text not yet handed out
+  std::size_t outNext_ = 0;            // the next byte of out_ to hand out
+  std::deque<TextPosition> brackets_;  // places of the brackets in out_ and after
+  bool ended_ = false;                 // upstream has delivered all of its text
+  bool failed_ = false;                // upstream's reading failed
 
   // Reading pieces.
   std::int64_t line_ = 1;       // the line being read
@@ -114,17 +114,17 @@ class AozoraFilter {
   bool atLineStart_ = true;     // the next piece starts a line
 
   // The header.
-  bool headerKnown_ = false;          // decided: there is a header and it is gone, or none
-  bool firstRuleSeen_ = false;        // one of the first 30 lines is a rule
-  std::vector<AozoraPiece> held_;     // the pieces while the header is not known
-  std::size_t heldBytes_ = 0;         // their bytes
+  bool headerKnown_ = false;       // decided: there is a header and it is gone, or none
+  bool firstRuleSeen_ = false;     // one of the first 30 lines is a rule
+  std::vector<AozoraPiece> held_;  // the pieces while the header is not known
+  std::size_t heldBytes_ = 0;      // their bytes
 
   // The body.
-  bool inColophon_ = false;        // the colophon has begun: the rest goes
-  std::int64_t emptyLines_ = 0;    // empty lines held back: before a colophon they go with it
-  bool breakWaits_ = false;        // a line emptied of its notes waits to know if it is the last
-  bool lineHadNote_ = false;       // a note was taken from the current line
-  bool lineKeptChars_ = false;     // a character of the current line was kept
+  bool inColophon_ = false;      // the colophon has begun: the rest goes
+  std::int64_t emptyLines_ = 0;  // empty lines held back: before a colophon they go with it
+  bool breakWaits_ = false;      // a line emptied of its notes waits to know if it is the last
+  bool lineHadNote_ = false;     // a note was taken from the current line
+  bool lineKeptChars_ = false;   // a character of the current line was kept
 
   // Scratch space of StripPiece, kept to spare allocations.
   std::vector<int> codes_;      // the characters of the piece (a lone final lead as -lead)

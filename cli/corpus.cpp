@@ -71,10 +71,10 @@ struct Finished {
 // What the threads share: the next entry to take and the reports not yet handed back.
 struct Work {
   std::mutex mutex;
-  std::condition_variable roomForMore;  // the window moved on: more entries may be taken
-  std::condition_variable finished;     // a report is ready
-  size_t next = 0;                      // the next entry to take
-  size_t handedBack = 0;                // the entries whose reports were handed back
+  std::condition_variable roomForMore;          // the window moved on: more entries may be taken
+  std::condition_variable finished;             // a report is ready
+  size_t next = 0;                              // the next entry to take
+  size_t handedBack = 0;                        // the entries whose reports were handed back
   std::vector<std::optional<Finished>> window;  // report of entry i at i % window.size()
   std::int64_t bytesFinished = 0;               // the bytes of the files measured so far
   size_t filesFinished = 0;                     // the files measured so far

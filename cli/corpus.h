@@ -30,8 +30,8 @@ struct CorpusEntry {
 
 // The sums over the files measured.
 struct CorpusTotals {
-  std::int64_t files = 0;                                // files measured, failed ones included
-  std::int64_t failed = 0;                               // files that could not be analysed
+  std::int64_t files = 0;   // files measured, failed ones included
+  std::int64_t failed = 0;  // files that could not be analysed
   std::array<std::int64_t, std::tuple_size<decltype(kTextStatsFields)>::value>
       stats{};  // each tally summed, in the order of kTextStatsFields
 };

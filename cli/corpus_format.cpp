@@ -54,7 +54,8 @@ void FormatTotals(const CorpusTotals& totals, std::array<std::string, kLabelRows
   }
   if (sentences > 0) {
     const auto divisor = static_cast<double>(sentences);
-    values[6] = Int(sentences) + " (平均文長：" + Fixed2(static_cast<double>(total) / divisor) + ")";
+    values[6] =
+        Int(sentences) + " (平均文長：" + Fixed2(static_cast<double>(total) / divisor) + ")";
     values[8] = Int(Sum(totals, "commas")) + " (文章中平均：" +
                 Fixed2(static_cast<double>(Sum(totals, "commas")) / divisor) + ")";
     values[14] = Share(Sum(totals, "bracketedSentences"), sentences);

@@ -14,7 +14,8 @@ struct BracketContext {
 
 void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
   const auto& c = *static_cast<BracketContext*>(context);
-  const TextPosition at = c.aozora != nullptr ? c.aozora->TakeBracket() : TextPosition{line, column};
+  const TextPosition at =
+      c.aozora != nullptr ? c.aozora->TakeBracket() : TextPosition{line, column};
   c.tracker->Bracket(code, at);
 }
 
