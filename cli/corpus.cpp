@@ -65,6 +65,7 @@ std::int64_t FileBytes(const std::string& path) {
 // A finished file, waiting to be handed back.
 struct Finished {
   FileReport report;
+  std::string text;  // its output
   std::int64_t bytes = 0;
 };
 
@@ -89,7 +90,8 @@ FileReport Measure(const CliOptions& options, const CorpusEntry& entry) {
   return report;
 }
 
-void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries, Work& work) {
+void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
+            const CorpusRender& render, Work& work) {
   std::unique_lock<std::mutex> lock(work.mutex);
   for (;;) {
     work.roomForMore.wait(lock, [&] {
@@ -98,8 +100,8 @@ void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries, 
     if (work.next >= entries.size()) return;
     const size_t i = work.next++;
     lock.unlock();
-    Finished done{Measure(options, entries[i]), 0};
-    done.bytes = FileBytes(entries[i].path);
+    Finished done{Measure(options, entries[i]), "", FileBytes(entries[i].path)};
+    done.text = render(done.report);
     lock.lock();
     work.bytesFinished += done.bytes;
     ++work.filesFinished;
@@ -149,7 +151,7 @@ void AddToTotals(CorpusTotals& totals, const FileReport& report) {
 }
 
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
-                        const std::function<void(const FileReport&)>& emit) {
+                        const CorpusRender& render, const CorpusEmit& emit) {
   CorpusTotals totals;
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
@@ -157,7 +159,8 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
   std::vector<std::thread> pool;
   pool.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
-    pool.emplace_back(Worker, std::cref(options), std::cref(entries), std::ref(work));
+    pool.emplace_back(Worker, std::cref(options), std::cref(entries), std::cref(render),
+                      std::ref(work));
   }
 
   ProgressLine progress(2, static_cast<std::int64_t>(entries.size()));
@@ -183,7 +186,7 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
 
     progress.Clear();
     AddToTotals(totals, done.report);
-    emit(done.report);
+    emit(done.report, done.text);
     progress.Update(files, bytes);
   }
   for (std::thread& thread : pool) thread.join();

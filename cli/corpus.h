@@ -50,11 +50,18 @@ int CorpusThreads(int jobs, std::size_t count);
 // Adds a report to the sums: one file more, and its tallies when it was analysed.
 void AddToTotals(CorpusTotals& totals, const FileReport& report);
 
-// Measures the entries on the threads that options ask for and passes each report to emit, in the
-// order of entries and on the calling thread; shows a progress line on a terminal's standard error
-// when the work takes long. Returns the sums over all entries.
+// What the threads make of a report: its output text. Called on any thread, it must be
+// thread-safe.
+using CorpusRender = std::function<std::string(const FileReport& report)>;
+
+// What becomes of a report and its output text, on the thread that called MeasureAll.
+using CorpusEmit = std::function<void(const FileReport& report, const std::string& text)>;
+
+// Measures the entries on the threads that options ask for, each report rendered there, and passes
+// each to emit in the order of entries; shows a progress line on a terminal's standard error when
+// the work takes long. Returns the sums over all entries.
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
-                        const std::function<void(const FileReport&)>& emit);
+                        const CorpusRender& render, const CorpusEmit& emit);
 
 // The line that --json adds after the files, without a line end: {"total": {...}}.
 std::string RenderTotalJson(const CorpusTotals& totals);

@@ -54,20 +54,27 @@ int main(int argc, char** argv) {
                                  [](const CliInput& input) { return input.recursive; });
   int status = kExitOk;
   bool first = true;
-  const CorpusTotals totals = MeasureAll(options, entries, [&](const FileReport& report) {
+  // The threads render each report; this thread writes them out in order.
+  const auto render = [&](const FileReport& report) {
+    if (options.json) return RenderJson(report) + "\n";
+    return report.result == AnalyzeOk ? RenderTable(report.grid, options.tableEncoding)
+                                      : std::string();
+  };
+  const auto emit = [&](const FileReport& report, const std::string& text) {
     if (report.result != AnalyzeOk) {
       status = kExitFailed;
       std::cerr << FailureMessage(report) << "\n";
     }
     if (options.json) {
-      std::cout << RenderJson(report) << "\n";
+      std::cout << text;
     } else if (report.result == AnalyzeOk) {
       if (!first) std::cout << "\n";
       if (named) std::cout << report.path << "\n";
-      std::cout << RenderTable(report.grid, options.tableEncoding);
+      std::cout << text;
       first = false;
     }
-  });
+  };
+  const CorpusTotals totals = MeasureAll(options, entries, render, emit);
   if (options.total) {
     if (options.json) {
       std::cout << RenderTotalJson(totals) << "\n";
