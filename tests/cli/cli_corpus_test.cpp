@@ -75,10 +75,8 @@ TEST(VeltomaCliCorpus, ThreadsGiveTheOutputOfOneThread) {
   for (const std::vector<std::string>& mode :
        {std::vector<std::string>{"--json", "--total"}, {"--total"}, {"--aozora"}}) {
     std::vector<std::string> args = mode;
-    for (const char* more :
-         {"-r", root.c_str(), nul.path(), "/no/such/file.txt", "-r", (root + "/sub").c_str()}) {
-      args.push_back(more);
-    }
+    const std::string sub = root + "/sub";
+    args.insert(args.end(), {"-r", root, nul.path(), "/no/such/file.txt", "-r", sub});
     std::vector<std::string> one = args, eight = args;
     one.insert(one.begin(), "-j1");
     eight.insert(eight.begin(), {"-j", "8"});
