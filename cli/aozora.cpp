@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -51,7 +50,7 @@ int AozoraFilter::ReadBlock(void* source, unsigned char* buffer, int size) {
     return -1;
   }
   const std::size_t count = std::min(filter.out_.size() - filter.outNext_, std::size_t(size));
-  std::memcpy(buffer, filter.out_.data() + filter.outNext_, count);
+  std::copy_n(filter.out_.data() + filter.outNext_, count, buffer);
   filter.outNext_ += count;
   if (filter.outNext_ == filter.out_.size()) {
     filter.out_.clear();

@@ -37,10 +37,10 @@
 #include "cli/brackets.h"
 
 // The most bytes of lines held while the header is not yet known.
-constexpr std::size_t kAozoraHeaderHold = 256 * 1024;
+constexpr std::size_t kAozoraHeaderHold = std::size_t{256} * 1024;
 
 // The longest piece of one line that the notes and readings are looked for in.
-constexpr std::size_t kAozoraPieceBytes = 256 * 1024;
+constexpr std::size_t kAozoraPieceBytes = std::size_t{256} * 1024;
 
 // What the markup filter took out of a text.
 struct AozoraCounts {
@@ -67,7 +67,7 @@ class AozoraFilter {
   explicit AozoraFilter(TextReader& upstream) : upstream_(upstream) {}
 
   // A BlockReader over an AozoraFilter: the stripped text, -1 when upstream failed.
-  static int ReadBlock(void* filter, unsigned char* buffer, int size);
+  static int ReadBlock(void* source, unsigned char* buffer, int size);
 
   // The place in the file of the next corner bracket that the stripped text holds, in text order.
   TextPosition TakeBracket();

@@ -56,7 +56,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
 
 // A folder of n small texts of differing content, named so that byte order differs from n order.
 std::string TextFolder(const std::string& name, int n) {
-  const std::string root = TempDir() + "/" + name;
+  std::string root = TempDir() + "/" + name;
   fs::remove_all(root);
   fs::create_directories(root + "/sub");
   for (int i = 0; i < n; ++i) {
@@ -77,7 +77,8 @@ TEST(VeltomaCliCorpus, ThreadsGiveTheOutputOfOneThread) {
     std::vector<std::string> args = mode;
     const std::string sub = root + "/sub";
     args.insert(args.end(), {"-r", root, nul.path(), "/no/such/file.txt", "-r", sub});
-    std::vector<std::string> one = args, eight = args;
+    std::vector<std::string> one = args;
+    std::vector<std::string> eight = args;
     one.insert(one.begin(), "-j1");
     eight.insert(eight.begin(), {"-j", "8"});
     const CliRun a = RunCli(one);
@@ -96,7 +97,8 @@ TEST(VeltomaCliCorpus, TotalSumsTheFilesAnalysed) {
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 9U) << "seven files, the missing one, the total";
-  std::int64_t total = 0, regions = 0;
+  std::int64_t total = 0;
+  std::int64_t regions = 0;
   for (size_t i = 0; i < 7; ++i) {
     const auto object = nlohmann::json::parse(lines[i]);
     total += object["stats"]["total"].get<std::int64_t>();
@@ -164,7 +166,8 @@ bool ReadUntil(int fd, std::string& text, const std::string& needle) {
 
 TEST(VeltomaCliCorpus, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
   // Standard error on a terminal, the run kept going by standard input held open.
-  int terminal = -1, follower = -1;
+  int terminal = -1;
+  int follower = -1;
   ASSERT_EQ(openpty(&terminal, &follower, nullptr, nullptr, nullptr), 0);
   int input[2];
   ASSERT_EQ(pipe(input), 0);

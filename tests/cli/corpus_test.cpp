@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder below the test's temporary folder.
 std::string NewFolder(const std::string& name) {
-  const std::string path = TempDir() + "/" + name;
+  std::string path = TempDir() + "/" + name;
   fs::remove_all(path);
   fs::create_directories(path);
   return path;
@@ -30,6 +30,7 @@ void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 std::vector<std::string> Paths(const std::vector<CorpusEntry>& entries) {
   std::vector<std::string> paths;
+  paths.reserve(entries.size());
   for (const CorpusEntry& entry : entries) paths.push_back(entry.path);
   return paths;
 }
@@ -131,7 +132,7 @@ TEST(FormatTotals, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
             "2000000000.00)")  // 平均文長：
       << "the average over the sums";
   EXPECT_EQ(values[9].substr(0, 3), "57 ") << "three files of 19 lines each";
-  EXPECT_NE(warning.find("3"), std::string::npos) << "the depths summed";
+  EXPECT_NE(warning.find('3'), std::string::npos) << "the depths summed";
 
   const std::string table = RenderTotalTable(totals, TableEncoding::Utf8);
   const std::vector<std::string> lines = Lines(table);
