@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
                                  [](const CliInput& input) { return input.recursive; });
   int status = kExitOk;
   bool first = true;
-  // The threads render each report; this thread writes them out in order.
+  // The threads render each report; this thread writes them out in order, and alone writes the
+  // messages (strerror is not safe on several threads).
   const auto render = [&](const FileReport& report) {
     if (options.json) return RenderJson(report) + "\n";
     return report.result == AnalyzeOk ? RenderTable(report.grid, options.tableEncoding)
