@@ -68,7 +68,7 @@ TextPosition AozoraFilter::TakeBracket() {
 
 bool AozoraFilter::Produce() {
   if (ended_) return false;
-  AozoraPiece piece;
+  AozoraPiece& piece = piece_;
   if (!ReadPiece(piece)) {
     ended_ = true;
     failed_ = upstream_.Failed();
@@ -79,12 +79,14 @@ bool AozoraFilter::Produce() {
   if (headerKnown_) {
     Body(piece);
   } else {
-    HoldForHeader(std::move(piece));
+    HoldForHeader(piece);
   }
   return true;
 }
 
 bool AozoraFilter::ReadPiece(AozoraPiece& piece) {
+  piece.bytes.clear();
+  piece.endsLine = piece.hasBreak = false;
   piece.line = line_;
   piece.firstColumn = lineChars_;
   piece.startsLine = atLineStart_;
@@ -124,7 +126,7 @@ bool AozoraFilter::ReadPiece(AozoraPiece& piece) {
   return true;
 }
 
-void AozoraFilter::HoldForHeader(AozoraPiece piece) {
+void AozoraFilter::HoldForHeader(const AozoraPiece& piece) {
   const bool rule = IsRule(piece);
   if (firstRuleSeen_ && rule) {
     // The second rule: everything up to here was the header.
@@ -141,7 +143,7 @@ void AozoraFilter::HoldForHeader(AozoraPiece piece) {
   }
   firstRuleSeen_ = firstRuleSeen_ || rule;
   heldBytes_ += piece.bytes.size();
-  held_.push_back(std::move(piece));
+  held_.push_back(piece);
   if (heldBytes_ > kAozoraHeaderHold) ReleaseHeld();
 }
 
@@ -206,6 +208,20 @@ void AozoraFilter::StripPiece(const AozoraPiece& piece) {
   }
   const int n = static_cast<int>(codes_.size());
 
+  // A piece without openers or markers, as most lines of plain prose: all of it stays.
+  if (std::none_of(codes_.begin(), codes_.end(),
+                   [](int c) { return c == kNoteOpen || c == kRubyOpen || c == kRubyMarker; })) {
+    out_ += piece.bytes;
+    for (int i = 0; i < n; ++i) {
+      if (IsOpeningOrClosingBracket(codes_[i])) {
+        brackets_.push_back(TextPosition{piece.line, piece.firstColumn + i + 1});
+      }
+    }
+    lineKeptChars_ = lineKeptChars_ || n > 0;
+    EndPiece(piece);
+    return;
+  }
+
   // Each ［ with the ］ that brings the count of ［ against ］ from it back to zero.
   match_.assign(static_cast<std::size_t>(n), -1);
   std::vector<int>& open = nextClose_;  // used as the stack of ［ first
@@ -250,6 +266,10 @@ void AozoraFilter::StripPiece(const AozoraPiece& piece) {
     }
   }
 
+  EndPiece(piece);
+}
+
+void AozoraFilter::EndPiece(const AozoraPiece& piece) {
   if (piece.hasBreak) {
     if (lineHadNote_ && !lineKeptChars_) {
       breakWaits_ = true;  // it goes unless this line turns out to be the last one kept

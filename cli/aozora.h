@@ -83,7 +83,7 @@ class AozoraFilter {
   bool ReadPiece(AozoraPiece& piece);
 
   // Takes a piece while the header is not known yet.
-  void HoldForHeader(AozoraPiece piece);
+  void HoldForHeader(const AozoraPiece& piece);
 
   // Gives the held pieces to the body: there is no header.
   void ReleaseHeld();
@@ -93,6 +93,9 @@ class AozoraFilter {
 
   // Strips the markup of one piece of a line kept and appends what is left to out_.
   void StripPiece(const AozoraPiece& piece);
+
+  // Ends a piece of a line kept: its line break, unless the line was emptied of its notes.
+  void EndPiece(const AozoraPiece& piece);
 
   // A line is kept after the one whose line break waits: that line break goes.
   void KeepLine();
@@ -125,6 +128,8 @@ class AozoraFilter {
   bool breakWaits_ = false;      // a line emptied of its notes waits to know if it is the last
   bool lineHadNote_ = false;     // a note was taken from the current line
   bool lineKeptChars_ = false;   // a character of the current line was kept
+
+  AozoraPiece piece_;  // the piece being read, kept to spare allocations
 
   // Scratch space of StripPiece, kept to spare allocations.
   std::vector<int> codes_;      // the characters of the piece (a lone final lead as -lead)
