@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -55,11 +56,45 @@ void CollectTextFiles(const std::string& folder, std::vector<CorpusEntry>& files
   for (const std::string& below : folders) CollectTextFiles(below, files);
 }
 
-// The size of a measured file, for the progress line; 0 when it is not known.
-std::int64_t FileBytes(const std::string& path) {
+// A file being measured, as the progress line finds it among the open descriptors.
+struct InFlight {
+  bool known = false;     // the file could be identified (not standard input, not missing)
+  dev_t device = 0;       // its device
+  ino_t inode = 0;        // its inode
+  std::int64_t size = 0;  // its size in bytes
+};
+
+InFlight Identify(const std::string& path) {
   struct stat status {};
-  if (path == "-" || stat(path.c_str(), &status) != 0) return 0;
-  return status.st_size;
+  if (path == "-" || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return InFlight{true, status.st_dev, status.st_ino, status.st_size};
+}
+
+// The bytes read so far of the files being measured: the offsets of the descriptors of this
+// process that are open on them, as Linux tells them in /proc/self/fdinfo; 0 where unknown.
+std::int64_t BytesInFlight(const std::vector<InFlight>& files) {
+  if (std::none_of(files.begin(), files.end(), [](const InFlight& f) { return f.known; })) {
+    return 0;
+  }
+  DIR* dir = opendir("/proc/self/fdinfo");
+  if (dir == nullptr) return 0;
+  std::int64_t bytes = 0;
+  // readdir_r is deprecated; a DIR stream of this thread's own is safe with readdir.
+  while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
+    const std::string fd = entry->d_name;
+    struct stat status {};
+    if (fd[0] == '.' || stat(("/proc/self/fd/" + fd).c_str(), &status) != 0) continue;
+    const auto file = std::find_if(files.begin(), files.end(), [&](const InFlight& f) {
+      return f.known && f.device == status.st_dev && f.inode == status.st_ino;
+    });
+    if (file == files.end()) continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd);
+    std::string key;
+    std::int64_t offset = 0;
+    if (info >> key >> offset && key == "pos:") bytes += std::min(offset, file->size);
+  }
+  closedir(dir);
+  return bytes;
 }
 
 // A finished file, waiting to be handed back.
@@ -77,6 +112,7 @@ struct Work {
   size_t next = 0;                              // the next entry to take
   size_t handedBack = 0;                        // the entries whose reports were handed back
   std::vector<std::optional<Finished>> window;  // report of entry i at i % window.size()
+  std::vector<InFlight> inFlight;               // the file each thread measures
   std::int64_t bytesFinished = 0;               // the bytes of the files measured so far
   size_t filesFinished = 0;                     // the files measured so far
 };
@@ -91,7 +127,7 @@ FileReport Measure(const CliOptions& options, const CorpusEntry& entry) {
 }
 
 void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
-            const CorpusRender& render, Work& work) {
+            const CorpusRender& render, Work& work, size_t thread) {
   std::unique_lock<std::mutex> lock(work.mutex);
   for (;;) {
     work.roomForMore.wait(lock, [&] {
@@ -100,9 +136,14 @@ void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
     if (work.next >= entries.size()) return;
     const size_t i = work.next++;
     lock.unlock();
-    Finished done{Measure(options, entries[i]), "", FileBytes(entries[i].path)};
+    const InFlight file = Identify(entries[i].path);
+    lock.lock();
+    work.inFlight[thread] = file;
+    lock.unlock();
+    Finished done{Measure(options, entries[i]), "", file.size};
     done.text = render(done.report);
     lock.lock();
+    work.inFlight[thread] = InFlight{};
     work.bytesFinished += done.bytes;
     ++work.filesFinished;
     work.window[i % work.window.size()] = std::move(done);
@@ -156,14 +197,17 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
+  work.inFlight.resize(static_cast<size_t>(threads));
   std::vector<std::thread> pool;
   pool.reserve(static_cast<size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
+  for (size_t t = 0; t < static_cast<size_t>(threads); ++t) {
     pool.emplace_back(Worker, std::cref(options), std::cref(entries), std::cref(render),
-                      std::ref(work));
+                      std::ref(work), t);
   }
 
   ProgressLine progress(2, static_cast<std::int64_t>(entries.size()));
+  // The bytes shown never go back: the files in flight are looked at only while waiting.
+  std::int64_t shownBytes = 0;
   // How often a wait for the next report stops to redraw the progress line.
   const auto redraw = std::chrono::milliseconds(200);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -172,8 +216,10 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
     while (!work.finished.wait_for(lock, redraw, [&] { return slot.has_value(); })) {
       const auto files = static_cast<std::int64_t>(work.filesFinished);
       const std::int64_t bytes = work.bytesFinished;
+      const std::vector<InFlight> inFlight = work.inFlight;
       lock.unlock();
-      progress.Update(files, bytes);
+      shownBytes = std::max(shownBytes, bytes + BytesInFlight(inFlight));
+      progress.Update(files, shownBytes);
       lock.lock();
     }
     const Finished done = std::move(*slot);
@@ -187,7 +233,8 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
     progress.Clear();
     AddToTotals(totals, done.report);
     emit(done.report, done.text);
-    progress.Update(files, bytes);
+    shownBytes = std::max(shownBytes, bytes);
+    progress.Update(files, shownBytes);
   }
   for (std::thread& thread : pool) thread.join();
   return totals;
