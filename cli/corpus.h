@@ -72,7 +72,8 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
 // The value texts (Shift_JIS) and the warning of the sums, formatted as the table formats one file.
 //
 // Counts are summed and printed in full, in 64 bits; shares and averages are
-// formed from the sums. The manuscript row shows the lines that the files fill,
-// each file's lines added up, split into sheets of 20 lines.
+// formed from the sums (a count alone where the divisor is 0, as for one file).
+// The manuscript row shows the lines that the files fill, each file's lines
+// added up, split into sheets of 20 lines.
 void FormatTotals(const CorpusTotals& totals, std::array<std::string, kLabelRows>& values,
                   std::string& warning);

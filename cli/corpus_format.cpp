@@ -1,8 +1,9 @@
-// The table's block of sums. The texts below are written as Japanese and compiled to Shift_JIS.
+// The table's block of sums, its texts in Shift_JIS as the window's table has them.
 #include <charconv>
 
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
+#include "ui/shift_jis_texts.h"
 
 namespace {
 
@@ -19,10 +20,20 @@ std::string Fixed2(double value) {
       text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
 }
 
-// "%d (%.2f%)": a count and its share of divisor, the multiplication first.
+// "%d (%.2f%)": a count and its share of divisor, the multiplication first; with no divisor the
+// count alone.
 std::string Share(std::int64_t count, std::int64_t divisor) {
+  if (divisor == 0) return Int(count);
   return Int(count) + " (" +
          Fixed2(static_cast<double>(count) * 100.0 / static_cast<double>(divisor)) + "%)";
+}
+
+// "%d (<opening>%.2f)": a count and amount / sentences; with no sentence the count alone.
+std::string Average(std::int64_t count, const char* opening, std::int64_t amount,
+                    std::int64_t sentences) {
+  if (sentences == 0) return Int(count);
+  return Int(count) + opening +
+         Fixed2(static_cast<double>(amount) / static_cast<double>(sentences)) + ")";
 }
 
 // The sum of one field of TextStats.
@@ -41,35 +52,30 @@ void FormatTotals(const CorpusTotals& totals, std::array<std::string, kLabelRows
   const std::int64_t sentences = Sum(totals, &TextStats::sentences);
   for (std::string& value : values) value.clear();
   values[0] = Int(total);
-  if (total > 0) {
-    values[1] = Share(Sum(totals, &TextStats::hiragana), total);
-    values[2] = Share(Sum(totals, &TextStats::katakana), total);
-    values[3] = Share(Sum(totals, &TextStats::kanji), total);
-    values[4] = Share(Sum(totals, &TextStats::latin), total);
-    values[5] = Share(Sum(totals, &TextStats::digits), total);
-    values[13] = Share(Sum(totals, &TextStats::bracketedChars), total);
-  }
-  if (sentences > 0) {
-    const auto divisor = static_cast<double>(sentences);
-    values[6] =
-        Int(sentences) + " (平均文長：" + Fixed2(static_cast<double>(total) / divisor) + ")";
-    values[8] = Int(Sum(totals, &TextStats::commas)) + " (文章中平均：" +
-                Fixed2(static_cast<double>(Sum(totals, &TextStats::commas)) / divisor) + ")";
-    values[14] = Share(Sum(totals, &TextStats::bracketedSentences), sentences);
-  }
+  values[1] = Share(Sum(totals, &TextStats::hiragana), total);
+  values[2] = Share(Sum(totals, &TextStats::katakana), total);
+  values[3] = Share(Sum(totals, &TextStats::kanji), total);
+  values[4] = Share(Sum(totals, &TextStats::latin), total);
+  values[5] = Share(Sum(totals, &TextStats::digits), total);
+  values[6] = Average(sentences, kAverageLengthOpen, total, sentences);
+  const std::int64_t commas = Sum(totals, &TextStats::commas);
+  values[8] = Average(commas, kCommasPerSentenceOpen, commas, sentences);
+  values[13] = Share(Sum(totals, &TextStats::bracketedChars), total);
+  values[14] = Share(Sum(totals, &TextStats::bracketedSentences), sentences);
   // Every file fills its manuscriptLines + 1 lines.
   const std::int64_t lines =
       Sum(totals, &TextStats::manuscriptLines) + (totals.files - totals.failed);
-  values[9] = Int(lines) + " (原稿用紙" + Int(lines / 20) + "枚と" + Int(lines % 20) + "行)";
+  values[9] =
+      Int(lines) + kSheetsOpen + Int(lines / 20) + kSheetsAnd + Int(lines % 20) + kLinesClose;
   values[10] = Int(Sum(totals, &TextStats::lineBreaks));
   values[11] = Int(Sum(totals, &TextStats::bracketRegions));
 
   const std::int64_t depth = Sum(totals, &TextStats::bracketDepth);
   warning.clear();
   if (depth > 0) {
-    warning = "!!鍵括弧が不正!!： <「> が <」> より" + Int(depth) + "個多いです";
+    warning = kBracketWarning + Int(depth) + kBracketsMore;
   } else if (depth < 0) {
-    warning = "!!鍵括弧が不正!!： <「> が <」> より" + Int(-depth) + "個少ないです";
+    warning = kBracketWarning + Int(-depth) + kBracketsFewer;
   }
 }
 
@@ -77,7 +83,7 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
   std::array<std::string, kLabelRows> values;
   std::string warning;
   FormatTotals(totals, values, warning);
-  const std::string heading = "合計";
+  const std::string heading = "\215\207\214\166";  // 合計 in Shift_JIS
   return (encoding == TableEncoding::Utf8 ? ShiftJisToUtf8(heading) : heading) + "\n" +
          RenderValues(values, warning, encoding);
 }

@@ -1,5 +1,5 @@
 // The Aozora Bunko markup filter: what it leaves of a text, what it counts, where brackets stand.
-// The sample texts are written as Japanese and compiled to Shift_JIS.
+// The sample texts are written as Japanese and converted to Shift_JIS when they are used.
 #include "cli/aozora.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -136,8 +137,8 @@ TEST(AozoraFilter, LeavesOutTheMarkupByItsRules) {
       {"an empty text", "", "", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const Stripped s = Strip(c.in);
-    EXPECT_EQ(s.text, c.out) << c.what;
+    const Stripped s = Strip(ShiftJis(c.in));
+    EXPECT_EQ(s.text, ShiftJis(c.out)) << c.what;
     EXPECT_EQ(s.counts.ruby, c.counts.ruby) << c.what;
     EXPECT_EQ(s.counts.annotations, c.counts.annotations) << c.what;
     EXPECT_EQ(s.counts.headerLines, c.counts.headerLines) << c.what;
@@ -148,8 +149,8 @@ TEST(AozoraFilter, LeavesOutTheMarkupByItsRules) {
 TEST(AozoraFilter, BracketsAreToldAtTheirPlacesInTheFile) {
   // Brackets inside a note go; those kept are placed by the file's lines and columns.
   const Stripped s =
-      Strip("題\n" + kRule + "\n" + kRule + "\n［＃「x」］「あ《い》\n\n｜う」\x82\n「");
-  EXPECT_EQ(s.text, "「あ\n\nう」\x82\n「");
+      Strip(ShiftJis("題\n" + kRule + "\n" + kRule + "\n［＃「x」］「あ《い》\n\n｜う」\x82\n「"));
+  EXPECT_EQ(s.text, ShiftJis("「あ\n\nう」\x82\n「"));
   const std::vector<TextPosition> expected = {{4, 7}, {6, 3}, {6, 5}};
   EXPECT_EQ(s.brackets, expected);
 }
@@ -157,8 +158,8 @@ TEST(AozoraFilter, BracketsAreToldAtTheirPlacesInTheFile) {
 TEST(AozoraFilter, AVeryLongLineIsTakenInPieces) {
   // A line longer than a piece: the markup within each piece goes, the columns go on.
   const std::string filler(kAozoraPieceBytes, 'a');
-  const Stripped s = Strip(filler + "《x》「\n");
-  EXPECT_EQ(s.text, filler + "「\n");
+  const Stripped s = Strip(filler + ShiftJis("《x》「\n"));
+  EXPECT_EQ(s.text, filler + ShiftJis("「\n"));
   EXPECT_EQ(s.counts.ruby, 1);
   ASSERT_EQ(s.brackets.size(), 1U);
   EXPECT_EQ(s.brackets[0], (TextPosition{1, static_cast<std::int64_t>(kAozoraPieceBytes) + 4}));
