@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
       std::cout << text;
       first = false;
     }
+    std::cout.flush();  // each report as soon as it is done, for whoever reads the stream
   };
   const CorpusTotals totals = MeasureAll(options, entries, render, emit);
   if (options.total) {

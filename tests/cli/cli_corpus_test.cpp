@@ -164,6 +164,40 @@ bool ReadUntil(int fd, std::string& text, const std::string& needle) {
   return true;
 }
 
+TEST(VeltomaCliCorpus, EachReportIsWrittenAsSoonAsItAndAllBeforeItAreDone) {
+  // The first file's line comes out while the input after it, standard input, is still open.
+  TempFile first("abc");
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    close(input[1]);
+    close(output[0]);
+    execl(VELTOMA_CLI, VELTOMA_CLI, "-j", "4", "--json", first.path(), "-",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  std::string out;
+  EXPECT_TRUE(ReadUntil(output[0], out, "\n")) << "the first report waits for the second";
+  EXPECT_EQ(nlohmann::json::parse(out)["file"], first.path());
+  EXPECT_EQ(write(input[1], "de", 2), 2);
+  close(input[1]);
+  ReadUntil(output[0], out, "\"-\"");
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(output[0]);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["stats"]["latin"], 2);
+}
+
 TEST(VeltomaCliCorpus, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
   // Standard error on a terminal, the run kept going by standard input held open.
   int terminal = -1;
