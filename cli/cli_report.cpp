@@ -99,15 +99,17 @@ std::string RenderValues(const std::array<std::string, kLabelRows>& values,
     return utf8 ? Utf8Width(shown) : ShiftJisWidth(shown);
   };
   size_t labelWidth = 0;
-  for (int r = 0; r < kLabelRows; ++r)
+  for (int r = 0; r < kLabelRows; ++r) {
     labelWidth = std::max(labelWidth, width(text(RowText(labels, r))));
+  }
 
   std::string table;
   for (int r = 0; r < kLabelRows; ++r) {
     const std::string label = text(RowText(labels, r));
     table += label;
-    if (!values[r].empty())
+    if (!values[r].empty()) {
       table += std::string(labelWidth + 2 - width(label), ' ') + text(values[r]);
+    }
     table += '\n';
   }
   if (!warning.empty()) table += text(warning) + '\n';
