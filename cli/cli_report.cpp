@@ -93,6 +93,33 @@ std::string RenderTable(const ResultGrid& grid, TableEncoding encoding) {
   return table;
 }
 
+std::string RenderValues(const std::array<std::string, kLabelRows>& values,
+                         const std::string& warning, TableEncoding encoding) {
+  ResultGrid labels;
+  InitResultGrid(labels);
+  const bool utf8 = encoding == TableEncoding::Utf8;
+  auto text = [&](const std::string& sjis) { return utf8 ? ShiftJisToUtf8(sjis) : sjis; };
+  auto width = [&](const std::string& shown) {
+    return utf8 ? Utf8Width(shown) : ShiftJisWidth(shown);
+  };
+  size_t labelWidth = 0;
+  for (int r = 0; r < kLabelRows; ++r) {
+    labelWidth = std::max(labelWidth, width(text(RowText(labels, r))));
+  }
+
+  std::string table;
+  for (int r = 0; r < kLabelRows; ++r) {
+    const std::string label = text(RowText(labels, r));
+    table += label;
+    if (!values[r].empty()) {
+      table += std::string(labelWidth + 2 - width(label), ' ') + text(values[r]);
+    }
+    table += '\n';
+  }
+  if (!warning.empty()) table += text(warning) + '\n';
+  return table;
+}
+
 std::string RenderJson(const FileReport& report) {
   const ResultGrid& grid = report.grid;
   nlohmann::ordered_json line;
@@ -116,6 +143,12 @@ std::string RenderJson(const FileReport& report) {
       if (!text.empty()) rows[std::to_string(r)] = ShiftJisToUtf8(text);
     }
     line["rows"] = rows;
+    if (report.aozora) {
+      line["aozora"] = {{"ruby", report.aozora->ruby},
+                        {"annotations", report.aozora->annotations},
+                        {"header_lines", report.aozora->headerLines},
+                        {"colophon_lines", report.aozora->colophonLines}};
+    }
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
   return EscapeC1InJson(

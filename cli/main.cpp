@@ -1,8 +1,10 @@
 // veltoma-cli: the statistics of Japanese text files, printed for people or for scripts.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
 #include "cli/cli_report.h"
+#include "cli/corpus.h"
 #include "cli/input_decode.h"
 #include "cli/measure.h"
 #include "cli/names.h"
@@ -68,10 +70,21 @@ int main(int argc, char** argv) {
   }
 
   ReportOutput out;
+  // The files in the order named, each folder of -r as its .txt files; on -j threads.
+  const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs);
+  const bool named = entries.size() > 1 || options.inputs.size() > 1 ||
+                     std::any_of(options.inputs.begin(), options.inputs.end(),
+                                 [](const CliInput& input) { return input.recursive; });
   int status = kExitOk;
   bool first = true;
-  for (const CliInput& input : options.inputs) {
-    const FileReport report = MeasureFile(options, input.path);
+  // The threads render each report; this thread writes the reports and the messages, in order.
+  const auto render = [&](const FileReport& report) {
+    if (options.json) return RenderJson(report) + "\n";
+    return report.result == AnalyzeOk ? RenderTable(report.grid, options.tableEncoding) +
+                                            RenderEncodingLine(report, options.tableEncoding)
+                                      : std::string();
+  };
+  const auto emit = [&](const FileReport& report, const std::string& text) {
     if (report.result != AnalyzeOk) {
       status = kExitFailed;
       std::cerr << FailureMessage(report) << "\n";
@@ -80,13 +93,22 @@ int main(int argc, char** argv) {
       std::cerr << notice << "\n";
     }
     if (options.json) {
-      out.Write(RenderJson(report) + "\n");
+      out.Write(text);
     } else if (report.result == AnalyzeOk) {
       if (!first) out.Write("\n");
-      if (options.inputs.size() > 1) out.Write(QuoteName(report.path) + "\n");
-      out.Write(RenderTable(report.grid, options.tableEncoding));
-      out.Write(RenderEncodingLine(report, options.tableEncoding));
+      if (named) out.Write(QuoteName(report.path) + "\n");
+      out.Write(text);
       first = false;
+    }
+    out.Flush();  // each report as soon as it is done, for whoever reads the stream
+  };
+  const CorpusTotals totals = MeasureAll(options, entries, render, emit);
+  if (options.total) {
+    if (options.json) {
+      out.Write(RenderTotalJson(totals) + "\n");
+    } else {
+      if (!first) out.Write("\n");
+      out.Write(RenderTotalTable(totals, options.tableEncoding));
     }
   }
   return out.Finish() ? status : WriteFailed(out);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "analysis/text_stats.h"
+#include "cli/aozora.h"
 #include "cli/brackets.h"
 #include "cli/options.h"
 #include "ui/result_grid.h"
@@ -22,6 +24,7 @@ struct FileReport {
   std::int64_t unmappable = 0;  // characters without a Shift_JIS form or ill formed: each a 〓
   TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
   InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
+  std::optional<AozoraCounts> aozora;              // what --aozora took out, after AnalyzeOk
 };
 
 // Measures the input at path ("-" for standard input) as options ask.

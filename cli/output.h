@@ -9,6 +9,9 @@ class ReportOutput {
   // Writes text, unless an earlier write failed.
   void Write(const std::string& text);
 
+  // Hands what is buffered on to the system, so that a reader of the stream sees it now.
+  void Flush() { Finish(); }
+
   // Flushes what is buffered; false when any write failed, Error() telling why.
   bool Finish();
 

@@ -1,0 +1,79 @@
+// Many files at once: the folders of -r, the threads of -j, the sums of --total.
+//
+// The inputs of the command line expand to a list of files; MeasureAll
+// measures them on a number of threads and hands the reports back one by one
+// in the order of that list, as soon as each one and all before it are done.
+// At most a window of kCorpusWindowPerJob files per thread is taken ahead of
+// the report handed back last, so memory holds a bounded number of reports
+// and no file's text, however many files there are.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/measure.h"
+#include "cli/options.h"
+#include "ui/result_grid.h"
+
+// How many files per thread may be measured ahead of the report handed back last.
+constexpr int kCorpusWindowPerJob = 4;
+
+// One file to measure, as the inputs expand to.
+struct CorpusEntry {
+  std::string path;     // the file ("-" for standard input), or a folder that could not be read
+  int systemError = 0;  // for a folder below -r that could not be read: why (errno); else 0
+};
+
+// The sums over the files measured.
+struct CorpusTotals {
+  std::int64_t files = 0;   // files measured, failed ones included
+  std::int64_t failed = 0;  // files that could not be analysed
+  std::array<std::int64_t, std::tuple_size<decltype(kTextStatsFields)>::value>
+      stats{};  // each tally summed, in the order of kTextStatsFields
+};
+
+// The files of the inputs in their order; each -r folder gives its .txt files in byte order.
+//
+// Below a folder, every regular file whose name ends in .txt in any case is
+// taken, and symbolic links are not followed (the folder named after -r may
+// itself be one). A folder that cannot be read becomes an entry with its
+// reason; a name after -r that is not a folder is taken as a file.
+std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs);
+
+// The threads to use for jobs (0: the processors available to the process) and count files.
+int CorpusThreads(int jobs, std::size_t count);
+
+// Adds a report to the sums: one file more, and its tallies when it was analysed.
+void AddToTotals(CorpusTotals& totals, const FileReport& report);
+
+// What the threads make of a report: its output text. Called on any thread, it must be
+// thread-safe.
+using CorpusRender = std::function<std::string(const FileReport& report)>;
+
+// What becomes of a report and its output text, on the thread that called MeasureAll.
+using CorpusEmit = std::function<void(const FileReport& report, const std::string& text)>;
+
+// Measures the entries on the threads that options ask for, each report rendered there, and passes
+// each to emit in the order of entries; shows a progress line on a terminal's standard error when
+// the work takes long. Returns the sums over all entries.
+CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
+                        const CorpusRender& render, const CorpusEmit& emit);
+
+// The line that --json adds after the files, without a line end: {"total": {...}}.
+std::string RenderTotalJson(const CorpusTotals& totals);
+
+// The block that the table adds after the files: the heading 合計 and the labels with the sums.
+std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding);
+
+// The value texts (Shift_JIS) and the warning of the sums, formatted as the table formats one file.
+//
+// Counts are summed and printed in full, in 64 bits; shares and averages are
+// formed from the sums (a count alone where the divisor is 0, as for one file).
+// The manuscript row shows the lines that the files fill, each file's lines
+// added up, split into sheets of 20 lines.
+void FormatTotals(const CorpusTotals& totals, std::array<std::string, kLabelRows>& values,
+                  std::string& warning);
