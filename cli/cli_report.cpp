@@ -8,6 +8,7 @@
 
 #include "cli/input_decode.h"
 #include "cli/names.h"
+#include "cli/sheets_and_brackets.h"
 #include "cli/utf8.h"
 
 std::string ShiftJisToUtf8(const std::string& text) {
@@ -143,6 +144,8 @@ std::string RenderJson(const FileReport& report) {
       if (!text.empty()) rows[std::to_string(r)] = ShiftJisToUtf8(text);
     }
     line["rows"] = rows;
+    line["manuscript"] = ManuscriptJson(report.stats);
+    line["brackets"] = BracketsJson(report.brackets);
     if (report.aozora) {
       line["aozora"] = {{"ruby", report.aozora->ruby},
                         {"annotations", report.aozora->annotations},

@@ -10,6 +10,7 @@
 #include "cli/names.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/sheets_and_brackets.h"
 
 namespace {
 
@@ -80,9 +81,11 @@ int main(int argc, char** argv) {
   // The threads render each report; this thread writes the reports and the messages, in order.
   const auto render = [&](const FileReport& report) {
     if (options.json) return RenderJson(report) + "\n";
-    return report.result == AnalyzeOk ? RenderTable(report.grid, options.tableEncoding) +
-                                            RenderEncodingLine(report, options.tableEncoding)
-                                      : std::string();
+    return report.result == AnalyzeOk
+               ? RenderTable(report.grid, options.tableEncoding) +
+                     RenderSheetsAndBrackets(report.stats, report.brackets, options.tableEncoding) +
+                     RenderEncodingLine(report, options.tableEncoding)
+               : std::string();
   };
   const auto emit = [&](const FileReport& report, const std::string& text) {
     if (report.result != AnalyzeOk) {
@@ -91,6 +94,11 @@ int main(int argc, char** argv) {
     }
     if (const std::string notice = UnmappableNotice(report); !notice.empty()) {
       std::cerr << notice << "\n";
+    }
+    if (!report.pageError.empty()) {
+      status = kExitFailed;
+      std::cerr << "veltoma-cli: " << QuoteName(options.manuscriptPage) << ": " << report.pageError
+                << "\n";
     }
     if (options.json) {
       out.Write(text);

@@ -1,14 +1,16 @@
 #include "cli/measure.h"
 
 #include "cli/input_decode.h"
+#include "cli/manuscript_page.h"
 #include "ui/result_format.h"
 
 namespace {
 
-// What the bracket observer needs: the tracker, and the markup filter when there is one.
+// What the observer needs: the tracker, the markup filter when there is one, and the page.
 struct BracketContext {
   BracketTracker* tracker;
   AozoraFilter* aozora;  // with --aozora: the places in the file of the brackets it kept
+  ManuscriptPage* page;  // with --manuscript: the page drawn as the text is counted
 };
 
 void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
@@ -16,6 +18,10 @@ void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) 
   const TextPosition at =
       c.aozora != nullptr ? c.aozora->TakeBracket() : TextPosition{line, column};
   c.tracker->Bracket(code, at);
+}
+
+void OnCharacter(void* context, int code, CellPlacement placement) {
+  PutOnManuscriptPage(static_cast<BracketContext*>(context)->page, code, placement);
 }
 
 }  // namespace
@@ -45,10 +51,19 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   }
 
   BracketTracker brackets;
-  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr};
+  ManuscriptPage page;
+  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, &page};
   AnalysisObserver observer;
   observer.context = &bracketContext;
   observer.onBracket = OnBracket;
+  // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
+  if (!options.manuscriptPage.empty()) {
+    if (page.Open(options.manuscriptPage, path)) {
+      observer.onCharacter = OnCharacter;
+    } else {
+      report.pageError = page.Error();
+    }
+  }
   report.result = AnalyzeText(*analysed, report.stats, &observer);
   report.encoding = input.Encoding();
   report.unmappable = input.Unmappable();
@@ -57,8 +72,9 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   if (report.result != AnalyzeOk) {
     report.systemError = analysed->Error();
     report.readFailed = analysed->Failed();
-    return report;
+    return report;  // a page begun is removed with page
   }
+  if (observer.onCharacter != nullptr && !page.Finish()) report.pageError = page.Error();
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();
   FormatResults(report.stats, report.grid);

@@ -25,6 +25,7 @@ struct FileReport {
   TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
   InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
   std::optional<AozoraCounts> aozora;              // what --aozora took out, after AnalyzeOk
+  std::string pageError;  // why the --manuscript page was not written; "" when it was
 };
 
 // Measures the input at path ("-" for standard input) as options ask.

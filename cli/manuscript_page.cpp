@@ -1,0 +1,419 @@
+#include "cli/manuscript_page.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "cli/sheets_and_brackets.h"
+
+namespace {
+
+constexpr int kFoldAfter = 10;  // the sheet folds between its 10th and 11th line
+
+// Everything of the page before the file name in its title.
+//
+// The sheet is an A4 landscape page: 20 columns of 20 square cells, a
+// narrow blank strip between columns for notes, the fold in the middle with
+// its mark, a frame around the grid and the bottom margin for the characters
+// that hang beyond a full line: room for three, which share it when there
+// are more. On screen the sheets stand one below the
+// other; printed, each fills a page of its own. They are printed as inline
+// boxes, one to a line of the page: a block in vertical writing inside the
+// horizontal page would be followed by an empty page each.
+const char kPageStart[] = R"(<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="utf-8">
+<style>
+:root {
+  --cell: 8mm;
+  --gap: 2.6mm;
+  --fold: 10mm;
+  --side: 40.1mm;
+  --top: 20mm;
+  --ink: #c4553a;
+  --rule: 0.25mm solid var(--ink);
+}
+* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+html { background: #d9d5cc; }
+body { margin: 0; }
+.sheet {
+  writing-mode: vertical-rl;
+  position: relative;
+  box-sizing: border-box;
+  width: 297mm;
+  height: 210mm;
+  margin: 0 auto 6mm;
+  padding: var(--top) var(--side) 0 0;
+  overflow: hidden;
+  background: #fffdf7;
+  color: #1b1b1b;
+  font-family: "IPAmjMincho", "IPAexMincho", "IPAMincho", "IPA明朝", "Noto Serif CJK JP",
+    "Noto Serif JP", "Source Han Serif JP", "Yu Mincho", "YuMincho", "游明朝",
+    "Hiragino Mincho ProN", "ヒラギノ明朝 ProN", "MS Mincho", "ＭＳ 明朝", serif;
+}
+.sheet::before {
+  content: "";
+  position: absolute;
+  top: calc(var(--top) - 1.4mm);
+  right: calc(var(--side) - 1.4mm);
+  box-sizing: border-box;
+  width: calc(20 * var(--cell) + 18 * var(--gap) + var(--fold) + 2.8mm);
+  height: calc(20 * var(--cell) + 2.8mm);
+  border: 0.6mm solid var(--ink);
+}
+.sheet::after {
+  content: "20×20";
+  position: absolute;
+  bottom: 2mm;
+  left: var(--side);
+  writing-mode: horizontal-tb;
+  font-size: 3mm;
+  color: var(--ink);
+}
+.sheet > header {
+  position: absolute;
+  top: 9mm;
+  left: var(--side);
+  right: var(--side);
+  display: flex;
+  justify-content: space-between;
+  writing-mode: horizontal-tb;
+  font-size: 3.6mm;
+  color: var(--ink);
+}
+.line, .spare, .fold {
+  display: flex;
+  flex: none;
+  width: var(--cell);
+  height: calc(20 * var(--cell));
+  margin-left: var(--gap);
+}
+.cell, .spare > i {
+  flex: none;
+  box-sizing: border-box;
+  width: var(--cell);
+  height: var(--cell);
+  border-right: var(--rule);
+  border-bottom: var(--rule);
+  border-left: var(--rule);
+  font-size: calc(0.74 * var(--cell));
+  font-style: normal;
+  line-height: var(--cell);
+  text-align: center;
+  text-orientation: upright;
+  white-space: pre;
+}
+.line { height: calc(23 * var(--cell)); }
+.line > .cell:first-child, .spare > i:first-child { border-top: var(--rule); }
+.cell.hang { flex: 0 1 var(--cell); min-height: 0; border: none; }
+.cell.digits { text-combine-upright: all; }
+.fold {
+  position: relative;
+  width: calc(var(--fold) - var(--gap));
+  margin-left: 0;
+}
+.fold::before, .fold::after {
+  content: "";
+  position: absolute;
+  left: 50%;
+  transform: translateX(-50%);
+  border-left: 1.6mm solid transparent;
+  border-right: 1.6mm solid transparent;
+}
+.fold::before { top: 5mm; border-top: 2.6mm solid var(--ink); }
+.fold::after { bottom: 5mm; border-bottom: 2.6mm solid var(--ink); }
+@page { size: A4 landscape; margin: 0; }
+@media print {
+  html { background: none; }
+  body { font-size: 0; line-height: 0; }
+  .sheet { display: inline-block; vertical-align: top; margin: 0; }
+}
+</style>
+<title>)";
+
+const char kEmptyCell[] = R"(<span class="cell"></span>)";
+const char kFold[] = "<div class=\"fold\"></div>\n";
+const char kGeta[] = "\xE3\x80\x93";  // 〓, for a code that is no character
+
+// An unused column of the last sheet: the grid without a line of text.
+const std::string& SpareColumn() {
+  static const std::string column = [] {
+    std::string text = "<div class=\"spare\">";
+    for (int i = 0; i < kCellsPerLine; ++i) text += "<i></i>";
+    return text + "</div>\n";
+  }();
+  return column;
+}
+
+// text as valid UTF-8, escaped for HTML: a byte that is not part of a UTF-8 character becomes
+// U+FFFD.
+std::string HtmlText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      switch (b) {
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        default:
+          out += b < 0x20 || b == 0x7F ? "\xEF\xBF\xBD" : std::string(1, text[i]);
+      }
+      ++i;
+      continue;
+    }
+    // The length of the sequence b begins, and the range its second byte must lie in.
+    size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    size_t k = 1;
+    for (; length > 0 && k < length && i + k < text.size(); ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) break;
+    }
+    if (length > 0 && k == length) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The name shown on each sheet: the input's file name, or 標準入力 for standard input.
+std::string ShownName(const std::string& input) {
+  if (input == "-") return "標準入力";
+  const size_t slash = input.find_last_of('/');
+  return HtmlText(slash == std::string::npos ? input : input.substr(slash + 1));
+}
+
+// Whether a and b name one file that exists.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+ManuscriptPage::~ManuscriptPage() {
+  Discard();
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
+  if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
+}
+
+bool ManuscriptPage::Open(const std::string& path, const std::string& input) {
+  if (input != "-" && SameFile(path, input)) {
+    error_ = "the page would overwrite the text itself";
+    return false;
+  }
+  toUtf8_ = iconv_open("UTF-8", "CP932");
+  if (toUtf8_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    error_ = std::string("cannot convert Shift_JIS: ") + std::strerror(errno);
+    return false;
+  }
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    error_ = std::string("cannot create the page: ") + std::strerror(errno);
+    return false;
+  }
+  path_ = path;
+  // Only a regular file is removed when the page fails; a device such as /dev/stdout stays.
+  struct stat written {};
+  removable_ = stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode);
+  name_ = ShownName(input);
+  Write(kPageStart);
+  Write(name_);
+  Write("（原稿用紙）</title>\n</head>\n<body>\n");
+  BeginSheet();
+  BeginLine();
+  return error_.empty();
+}
+
+void ManuscriptPage::Character(int code, CellPlacement placement) {
+  if (file_ == nullptr) return;
+  switch (placement) {
+    case CellPlacement::LineBreak:
+      // A new line, whose first cell stays blank.
+      EndLine();
+      BeginLine();
+      Write(kEmptyCell);
+      ++cells_;
+      return;
+    case CellPlacement::NewLine:
+      EndLine();
+      BeginLine();
+      break;
+    case CellPlacement::NextCell:
+      break;
+    case CellPlacement::SameCell:
+      // A digit after digits: into the cell they are in.
+      if (!cellOpen_) break;
+      Text(code);
+      return;
+    case CellPlacement::Hang:
+      CloseCell();
+      Write("<span class=\"cell hang\">");
+      Text(code);
+      Write("</span>");
+      return;
+  }
+  CloseCell();
+  if (IsAsciiDigit(code)) {
+    Write("<span class=\"cell digits\">");
+  } else {
+    Write("<span class=\"cell\">");
+  }
+  Text(code);
+  cellOpen_ = true;
+  ++cells_;
+}
+
+bool ManuscriptPage::Finish() {
+  if (file_ == nullptr) return error_.empty();
+  EndLine();
+  EndSheet();
+  Write("</body>\n</html>\n");
+  if (std::fflush(file_) != 0 && error_.empty()) {
+    error_ = std::string("cannot write the page: ") + std::strerror(errno);
+  }
+  if (std::fclose(file_) != 0 && error_.empty()) {
+    error_ = std::string("cannot write the page: ") + std::strerror(errno);
+  }
+  file_ = nullptr;
+  if (!error_.empty() && removable_) std::remove(path_.c_str());
+  return error_.empty();
+}
+
+void ManuscriptPage::Discard() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  if (removable_) std::remove(path_.c_str());
+}
+
+void ManuscriptPage::Write(const char* text, size_t length) {
+  if (!error_.empty()) return;
+  if (std::fwrite(text, 1, length, file_) != length) {
+    error_ = std::string("cannot write the page: ") + std::strerror(errno != 0 ? errno : EIO);
+  }
+}
+
+void ManuscriptPage::CloseCell() {
+  if (!cellOpen_) return;
+  Write("</span>");
+  cellOpen_ = false;
+}
+
+void ManuscriptPage::BeginLine() {
+  if (linesOnSheet_ == kLinesPerSheet) {
+    EndSheet();
+    BeginSheet();
+  }
+  if (linesOnSheet_ == kFoldAfter) Write(kFold);
+  Write("<div class=\"line\">");
+  ++linesOnSheet_;
+  cells_ = 0;
+}
+
+void ManuscriptPage::EndLine() {
+  CloseCell();
+  for (; cells_ < kCellsPerLine; ++cells_) Write(kEmptyCell);
+  Write("</div>\n");
+}
+
+void ManuscriptPage::BeginSheet() {
+  ++sheet_;
+  linesOnSheet_ = 0;
+  char number[24];
+  char* const end = std::to_chars(number, number + sizeof number, sheet_).ptr;
+  Write("<section class=\"sheet\"><header><span class=\"name\">");
+  Write(name_);
+  Write("</span><span class=\"number\">");
+  Write(number, static_cast<size_t>(end - number));
+  Write("枚目</span></header>\n");
+}
+
+void ManuscriptPage::EndSheet() {
+  for (; linesOnSheet_ < kLinesPerSheet; ++linesOnSheet_) {
+    if (linesOnSheet_ == kFoldAfter) Write(kFold);
+    Write(SpareColumn());
+  }
+  Write("</section>\n");
+}
+
+void ManuscriptPage::Text(int code) {
+  // A space: the cell stays empty.
+  if (code == 0x20 || code == 0x8140) return;
+  // A control character: its picture.
+  if (code < 0x20 || code == 0x7F) {
+    const char32_t picture = code == 0x7F ? 0x2421 : 0x2400 + code;
+    const char bytes[] = {static_cast<char>(0xE0 | (picture >> 12)),
+                          static_cast<char>(0x80 | ((picture >> 6) & 0x3F)),
+                          static_cast<char>(0x80 | (picture & 0x3F))};
+    Write(bytes, sizeof bytes);
+    return;
+  }
+  switch (code) {
+    case '<':
+      return Write("&lt;");
+    case '>':
+      return Write("&gt;");
+    case '&':
+      return Write("&amp;");
+    default:
+      break;
+  }
+  char in[2];
+  size_t inLength = 1;
+  if (code < 0x100) {
+    in[0] = static_cast<char>(code);
+  } else {
+    // A pair; a lead byte that ended the text, lead x 256 - 1, gives a pair that is no character.
+    in[0] = static_cast<char>((code >> 8) & 0xFF);
+    in[1] = static_cast<char>(code & 0xFF);
+    inLength = 2;
+  }
+  char out[16];
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = inLength;
+  size_t outLeft = sizeof out;
+  if (iconv(toUtf8_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+      inLeft != 0 || outPtr == out) {
+    iconv(toUtf8_, nullptr, nullptr, nullptr, nullptr);
+    Write(kGeta);
+    return;
+  }
+  Write(out, static_cast<size_t>(outPtr - out));
+}
+
+void PutOnManuscriptPage(void* context, int code, CellPlacement placement) {
+  static_cast<ManuscriptPage*>(context)->Character(code, placement);
+}

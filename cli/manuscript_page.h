@@ -1,0 +1,75 @@
+// The text of one file drawn on 20 x 20 manuscript paper: a web page written as the analysis runs.
+//
+// The page is written character by character as the analysis places each one,
+// so it holds no more than the cell being written: one section.sheet per 20
+// lines, one .line per line the text fills, each with 20 cells and then one
+// "cell hang" per character hanging beyond them. Characters become UTF-8 one
+// by one; a space takes an empty cell, a control character shows as its
+// control picture (U+2400 + code, U+2421 for 0x7F), and a code that is no
+// character of code page 932 shows as 〓, the mark for a character that
+// cannot be set.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "analysis/shift_jis_chars.h"
+
+// One manuscript page being written to a file.
+class ManuscriptPage {
+ public:
+  ManuscriptPage() = default;
+  ManuscriptPage(const ManuscriptPage&) = delete;
+  ManuscriptPage& operator=(const ManuscriptPage&) = delete;
+  // Closes a page still open and removes it, as Discard does.
+  ~ManuscriptPage();
+
+  // Creates the page at path for the text of input (shown by its file name) and begins the first
+  // line; false, with Error() telling why, when it cannot be created or would overwrite input.
+  bool Open(const std::string& path, const std::string& input);
+
+  // Puts the next character of the text (a Shift_JIS code) where the count placed it.
+  void Character(int code, CellPlacement placement);
+
+  // Ends the last line and sheet and closes the page; false, with Error(), when writing failed.
+  bool Finish();
+
+  // Closes the page and removes its file (when it is a regular file): the analysis did not end and
+  // the page would be partial.
+  void Discard();
+
+  // Why the page could not be created or written; "" when it could.
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Write(const char* text, size_t length);
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  // A literal, written without a string made of it: the page allocates nothing per character.
+  template <size_t N>
+  void Write(const char (&text)[N]) {
+    Write(text, N - 1);
+  }
+  void CloseCell();
+  void BeginLine();
+  void EndLine();
+  void BeginSheet();
+  void EndSheet();
+  void Text(int code);
+
+  std::FILE* file_ = nullptr;                       // the page, while it is written
+  std::string path_;                                // where the page is written
+  std::string name_;                                // the input's file name, escaped for HTML
+  std::string error_;                               // why the page failed
+  iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  std::int64_t sheet_ = 0;                          // the number of the current sheet
+  int linesOnSheet_ = 0;                            // lines begun on the current sheet
+  int cells_ = 0;                                   // cells begun on the current line
+  bool cellOpen_ = false;                           // a cell element is open for more digits
+  bool removable_ = false;  // the page is a regular file, removed if it fails
+};
+
+// An AnalysisObserver::onCharacter that puts each character on the ManuscriptPage in context.
+void PutOnManuscriptPage(void* context, int code, CellPlacement placement);

@@ -1,0 +1,33 @@
+// The sheets a text fills and its corner brackets without a partner, as JSON and as table lines.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "analysis/text_stats.h"
+#include "cli/brackets.h"
+#include "cli/options.h"
+
+// The lines of one sheet of manuscript paper.
+constexpr int kLinesPerSheet = 20;
+
+// The lines the text fills on 20 x 20 manuscript paper: manuscriptLines + 1.
+std::int64_t ManuscriptLinesUsed(const TextStats& stats);
+
+// The sheets of 20 lines that the text fills: the lines used / 20, rounded up.
+std::int64_t ManuscriptSheets(const TextStats& stats);
+
+// {"lines": d, "sheets": s}.
+nlohmann::ordered_json ManuscriptJson(const TextStats& stats);
+
+// {"unopened": [[line, column], ...], "unclosed": [[line, column], ...]}.
+nlohmann::ordered_json BracketsJson(const BracketPositions& brackets);
+
+// The lines under the table: the sheets used, then each list of lone brackets that is not empty,
+// headed by its count, with the first ten places as "N行M字目" and the bracket, and "ほか K 箇所".
+std::string RenderSheetsAndBrackets(const TextStats& stats, const BracketPositions& brackets,
+                                    TableEncoding encoding);
+
+// The places of a list shown in the table; the rest are summed up in one line.
+constexpr size_t kBracketsShown = 10;
