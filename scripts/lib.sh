@@ -38,8 +38,10 @@ require_packages() {
 }
 
 # The packages that the native build and its tests need.
-# dpkg-dev builds the Debian package of veltoma-cli, man-db and groff-base show its manual page.
-NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev dpkg-dev man-db groff-base)
+# dpkg-dev builds the Debian package of veltoma-cli, man-db and groff-base show its manual page;
+# python3, chromium, fonts-ipafont-mincho and poppler-utils test its manuscript page.
+NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev dpkg-dev man-db groff-base
+  python3 chromium fonts-ipafont-mincho poppler-utils)
 
 # The packages that the Windows build and its tests under Wine need.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic

@@ -149,15 +149,24 @@ TEST(VeltomaCliCorpus, AozoraFiguresOfTheRealTexts) {
   }
 }
 
-// Reads what the descriptor offers until text holds needle, or 20 s have gone by without it.
-bool ReadUntil(int fd, std::string& text, const std::string& needle) {
-  for (int waited = 0; text.find(needle) == std::string::npos; ++waited) {
+// Reads what the descriptor offers until text holds needle count times, or 20 s have gone by
+// without it.
+bool ReadUntil(int fd, std::string& text, const std::string& needle, int count = 1) {
+  const auto holds = [&] {
+    int found = 0;
+    for (size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size())) {
+      ++found;
+    }
+    return found >= count;
+  };
+  for (int waited = 0; !holds(); ++waited) {
     pollfd p{fd, POLLIN, 0};
     if (waited > 200 || poll(&p, 1, 100) < 0) return false;
     if (p.revents & (POLLIN | POLLHUP)) {
       char buffer[512];
       const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n <= 0) return text.find(needle) != std::string::npos;
+      if (n <= 0) return holds();
       text.append(buffer, static_cast<size_t>(n));
     }
   }
@@ -188,7 +197,7 @@ TEST(VeltomaCliCorpus, EachReportIsWrittenAsSoonAsItAndAllBeforeItAreDone) {
   EXPECT_EQ(nlohmann::json::parse(out)["file"], first.path());
   EXPECT_EQ(write(input[1], "de", 2), 2);
   close(input[1]);
-  ReadUntil(output[0], out, "\"-\"");
+  ReadUntil(output[0], out, "\n", 2);  // both lines whole, however long
   int status = 0;
   waitpid(child, &status, 0);
   close(output[0]);

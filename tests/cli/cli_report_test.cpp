@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/input_decode.h"
+#include "cli/sheets_and_brackets.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 #include "ui/result_format.h"
@@ -77,8 +78,9 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_EQ(json["unmappable"], 0);
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"file", "file_bytes", "result", "encoding",
-                                            "unmappable", "stats", "rows"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"file", "file_bytes", "result", "encoding", "unmappable",
+                                      "stats", "rows", "manuscript", "brackets"}));
   std::vector<std::string> names;
   for (const auto& item : json["stats"].items()) names.push_back(item.key());
   ASSERT_EQ(names.size(), 14U);
@@ -123,6 +125,22 @@ TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
     report.unmappable = c.unmappable;
     EXPECT_EQ(RenderEncodingLine(report, c.table), c.line) << EncodingName(c.encoding);
   }
+}
+
+TEST(RenderSheetsAndBrackets, TheSameLinesInEitherEncoding) {
+  TextStats stats{};
+  stats.manuscriptLines = 40;
+  BracketPositions brackets;
+  brackets.unclosed = {LoneBracket{0xA2, TextPosition{3, 1}}, LoneBracket{0x8175, {7, 12}}};
+  const std::string utf8 = RenderSheetsAndBrackets(stats, brackets, TableEncoding::Utf8);
+  EXPECT_EQ(utf8,
+            "原稿用紙の使用枚数: 3枚 (41行)\n"
+            "対応する」のない「: 2箇所\n"
+            "  3行1字目 ｢\n"
+            "  7行12字目 「\n");
+  const std::string sjis = RenderSheetsAndBrackets(stats, brackets, TableEncoding::ShiftJis);
+  EXPECT_EQ(ShiftJisToUtf8(sjis), utf8);
+  EXPECT_NE(sjis.find(Hex("8E 9A 96 DA 20 A2 0A")), std::string::npos) << "字目 ｢ as one byte";
 }
 
 }  // namespace

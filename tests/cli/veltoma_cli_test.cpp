@@ -124,15 +124,28 @@ std::string FromBase64(const std::string& text) {
   return bytes;
 }
 
+// The lines after the table's last grid row, where the sheets and the lone brackets are told.
+std::vector<std::string> LinesUnderTheGrid(const std::string& table) {
+  std::vector<std::string> lines = Lines(table);
+  const auto last = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("鍵括弧で囲まれた文章の数:", 0) == 0;
+  });
+  if (last == lines.end()) return {};
+  auto next = last + 1;
+  if (next != lines.end() && next->rfind("!!", 0) == 0) ++next;  // the warning row
+  return std::vector<std::string>(next, lines.end());
+}
+
 TEST(VeltomaCli, PrintsTheTable) {
   TempFile file(ShiftJis("「あい。」"));
   const CliRun run = RunCli({file.path()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const auto lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), 15U);
+  ASSERT_EQ(lines.size(), 16U);
   EXPECT_EQ(lines[0], "全文字数（スペース,改行除く）:  5");
   EXPECT_EQ(lines[14], "鍵括弧で囲まれた文章の数:       1 (100.00%)");
+  EXPECT_EQ(lines[15], "原稿用紙の使用枚数: 1枚 (1行)");
 }
 
 TEST(VeltomaCli, JsonLinesInTheOrderGivenAndTheExitStatus) {
@@ -295,12 +308,12 @@ TEST(VeltomaCli, CharactersWithoutAShiftJisFormCountAsGetaMarks) {
 
   // The table tells the encoding in its last line, in the table's own encoding.
   const auto table = Lines(RunCli({utf8.path()}).out);
-  ASSERT_EQ(table.size(), 16U);
-  EXPECT_EQ(table[15], "読み込んだ文字コード: UTF-8（Shift_JISにない2文字は〓として数えた）");
+  ASSERT_EQ(table.size(), 17U);
+  EXPECT_EQ(table[16], "読み込んだ文字コード: UTF-8（Shift_JISにない2文字は〓として数えた）");
   const auto sjisTable = Lines(RunCli({"--encoding=sjis", utf8.path()}).out);
-  ASSERT_EQ(sjisTable.size(), 16U);
-  EXPECT_EQ(sjisTable[15], Convert(table[15], "UTF-8", "CP932"));
-  EXPECT_EQ(Lines(RunCli({shiftJis.path()}).out).size(), 15U) << "no such line for Shift_JIS";
+  ASSERT_EQ(sjisTable.size(), 17U);
+  EXPECT_EQ(sjisTable[16], Convert(table[16], "UTF-8", "CP932"));
+  EXPECT_EQ(Lines(RunCli({shiftJis.path()}).out).size(), 16U) << "no such line for Shift_JIS";
 }
 
 TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
@@ -454,6 +467,267 @@ TEST(VeltomaCli, AFailedWriteToStandardOutputIsTold) {
     const CliRun run = RunCli(args, "/dev/null", "/dev/full");
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(run.err, "veltoma-cli: write error: No space left on device\n") << args[0];
+  }
+}
+
+TEST(VeltomaCli, PlacesOfLoneBracketsInJsonAndTable) {
+  struct BracketCase {
+    const char* what;
+    std::string text;  // Shift_JIS bytes
+    const char* unopened;
+    const char* unclosed;
+    std::vector<std::string> shown;  // the lines of the table after the sheets used
+  };
+  const BracketCase cases[] = {
+      {"balanced, nested", ShiftJis("「あ「い」う」\n「え」"), "[]", "[]", {}},
+      {"」「 with a depth of 0",
+       ShiftJis("」「"),
+       "[[1,1]]",
+       "[[1,2]]",
+       {"対応する「のない」: 1箇所", "  1行1字目 」", "対応する」のない「: 1箇所",
+        "  1行2字目 「"}},
+      {"surplus closers",
+       ShiftJis("あ」」\n「い」」"),
+       "[[1,2],[1,3],[2,4]]",
+       "[]",
+       {"対応する「のない」: 3箇所", "  1行2字目 」", "  1行3字目 」", "  2行4字目 」"}},
+      {"openers never closed, the inner one closed",
+       ShiftJis("「あ\n　「い「う」"),
+       "[]",
+       "[[1,1],[2,2]]",
+       {"対応する」のない「: 2箇所", "  1行1字目 「", "  2行2字目 「"}},
+      {"at line starts and after ideographic spaces",
+       ShiftJis("「\n」\n　」\n　　｢\r\n"),
+       "[[3,2]]",
+       "[[4,3]]",
+       {"対応する「のない」: 1箇所", "  3行2字目 」", "対応する」のない「: 1箇所", "  4行3字目 ｢"}},
+      {"every character one column: spaces, digits, a tab, half-width ones",
+       ShiftJis("1234 ｱ\t｣"),
+       "[[1,8]]",
+       "[]",
+       {"対応する「のない」: 1箇所", "  1行8字目 ｣"}},
+      {"a 0x0A that is a trail byte breaks no line",
+       Hex("82 0A 81 76"),
+       "[[1,2]]",
+       "[]",
+       {"対応する「のない」: 1箇所", "  1行2字目 」"}},
+      {"an opener any closer closes", ShiftJis("｢あ」「い｣"), "[]", "[]", {}},
+  };
+  for (const BracketCase& c : cases) {
+    TempFile file(c.text);
+    const CliRun json = RunCli({"--json", file.path()});
+    ASSERT_EQ(json.status, 0) << c.what << ": " << json.err;
+    const auto object = nlohmann::ordered_json::parse(json.out);
+    EXPECT_EQ(object["brackets"]["unopened"].dump(), c.unopened) << c.what;
+    EXPECT_EQ(object["brackets"]["unclosed"].dump(), c.unclosed) << c.what;
+
+    const CliRun table = RunCli({file.path()});
+    ASSERT_EQ(table.status, 0) << c.what;
+    const std::vector<std::string> under = LinesUnderTheGrid(table.out);
+    ASSERT_FALSE(under.empty()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(under.begin() + 1, under.end()), c.shown) << c.what;
+  }
+}
+
+TEST(VeltomaCli, TheFirstTenPlacesThenTheRestCounted) {
+  TempFile file(ShiftJis("「" + Repeat("」", 13) + "\n" + Repeat("「", 11)));
+  const CliRun table = RunCli({file.path()});
+  const std::vector<std::string> under = LinesUnderTheGrid(table.out);
+  ASSERT_EQ(under.size(), 1U + 12 + 12);
+  EXPECT_EQ(under[1], "対応する「のない」: 12箇所");
+  EXPECT_EQ(under[2], "  1行3字目 」") << "the first 」 closes the 「";
+  EXPECT_EQ(under[11], "  1行12字目 」");
+  EXPECT_EQ(under[12], "  ほか 2 箇所");
+  EXPECT_EQ(under[13], "対応する」のない「: 11箇所");
+  EXPECT_EQ(under[23], "  2行10字目 「");
+  EXPECT_EQ(under[24], "  ほか 1 箇所");
+
+  const auto object = nlohmann::json::parse(RunCli({"--json", file.path()}).out);
+  EXPECT_EQ(object["brackets"]["unopened"].size(), 12U) << "JSON lists every place";
+  EXPECT_EQ(object["brackets"]["unclosed"].back().dump(), "[2,11]");
+
+  // As Shift_JIS, the same lines in the window's own bytes.
+  const CliRun sjis = RunCli({"--encoding=sjis", file.path()});
+  const std::vector<std::string> sjisLines = Lines(sjis.out);
+  ASSERT_GE(sjisLines.size(), 25U);
+  EXPECT_EQ(sjisLines[sjisLines.size() - 25], ShiftJis("原稿用紙の使用枚数: 1枚 (2行)"));
+  EXPECT_EQ(sjisLines[sjisLines.size() - 13], ShiftJis("  ほか 2 箇所"));
+  EXPECT_EQ(sjisLines.back(), ShiftJis("  ほか 1 箇所"));
+}
+
+TEST(VeltomaCli, LinesAndSheetsOfManuscriptPaper) {
+  struct SheetCase {
+    std::string text;
+    int lines;
+    int sheets;
+  };
+  const SheetCase cases[] = {
+      {"", 1, 1},
+      {ShiftJis("「") + Repeat(ShiftJis("あ"), 19) + ShiftJis("。」"), 1, 1},
+      {Repeat("\n", 19), 20, 1},
+      {Repeat("\n", 20), 21, 2},
+      {Repeat(ShiftJis("あ"), 801), 41, 3},
+  };
+  for (const SheetCase& c : cases) {
+    TempFile file(c.text);
+    const auto object = nlohmann::ordered_json::parse(RunCli({"--json", file.path()}).out);
+    EXPECT_EQ(object["manuscript"].dump(), "{\"lines\":" + std::to_string(c.lines) +
+                                               ",\"sheets\":" + std::to_string(c.sheets) + "}")
+        << c.lines;
+    const std::vector<std::string> under = LinesUnderTheGrid(RunCli({file.path()}).out);
+    ASSERT_EQ(under.size(), 1U) << "no bracket lines for a text without brackets";
+    EXPECT_EQ(under[0], "原稿用紙の使用枚数: " + std::to_string(c.sheets) + "枚 (" +
+                            std::to_string(c.lines) + "行)");
+  }
+  // The figures follow the rows and come before anything else.
+  TempFile file("abc");
+  const auto object = nlohmann::ordered_json::parse(RunCli({"--json", file.path()}).out);
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  const auto rows = std::find(keys.begin(), keys.end(), "rows");
+  ASSERT_LT(rows + 2, keys.end());
+  EXPECT_EQ(rows[1], "manuscript");
+  EXPECT_EQ(rows[2], "brackets");
+}
+
+// The characters of the text as the analysis sees them, each with its bytes, line by line.
+std::vector<std::vector<std::string>> CharactersByLine(std::string bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+  std::vector<std::vector<std::string>> lines(1);
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const size_t length = (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
+    const std::string character = bytes.substr(i, length);
+    i += length;
+    if (character == "\n") {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(character);
+    }
+  }
+  return lines;
+}
+
+TEST(VeltomaCli, PlacesOfLoneBracketsInRealTexts) {
+  const std::string dir = CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
+  int lone = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string path = entry.path().string();
+    const auto object = nlohmann::json::parse(RunCli({"--json", path}).out);
+    const auto& brackets = object["brackets"];
+    EXPECT_EQ(static_cast<int>(brackets["unclosed"].size()) -
+                  static_cast<int>(brackets["unopened"].size()),
+              object["stats"]["bracketDepth"])
+        << path;
+
+    // Each place is that of a bracket of its kind, the places in text order; the table shows
+    // the sheets, then each list that is not empty with its first ten places and brackets.
+    const auto lines = CharactersByLine(ReadFile(path));
+    const std::vector<std::pair<std::string, std::string>> closers = {{ShiftJis("」"), "」"},
+                                                                      {ShiftJis("｣"), "｣"}};
+    const std::vector<std::pair<std::string, std::string>> openers = {{ShiftJis("「"), "「"},
+                                                                      {ShiftJis("｢"), "｢"}};
+    std::vector<std::string> shown = {
+        "原稿用紙の使用枚数: " + std::to_string(object["manuscript"]["sheets"].get<int>()) +
+        "枚 (" + std::to_string(object["manuscript"]["lines"].get<int>()) + "行)"};
+    for (const char* list : {"unopened", "unclosed"}) {
+      const bool unopened = std::string(list) == "unopened";
+      const auto& kinds = unopened ? closers : openers;
+      const auto& places = brackets[list];
+      if (!places.empty()) {
+        shown.push_back(std::string(unopened ? "対応する「のない」: " : "対応する」のない「: ") +
+                        std::to_string(places.size()) + "箇所");
+      }
+      std::vector<std::pair<int, int>> sorted;
+      for (const auto& place : places) {
+        const int line = place[0];
+        const int column = place[1];
+        sorted.emplace_back(line, column);
+        ASSERT_LE(line, static_cast<int>(lines.size())) << path;
+        ASSERT_LE(column, static_cast<int>(lines[line - 1].size())) << path;
+        const std::string& character = lines[line - 1][column - 1];
+        const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const auto& k) { return k.first == character; });
+        ASSERT_NE(kind, kinds.end()) << path << ": " << list << " " << line << ":" << column;
+        if (sorted.size() <= 10) {
+          shown.push_back("  " + std::to_string(line) + "行" + std::to_string(column) + "字目 " +
+                          kind->second);
+        }
+      }
+      if (places.size() > 10)
+        shown.push_back("  ほか " + std::to_string(places.size() - 10) + " 箇所");
+      EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end())) << path << ": " << list;
+      lone += static_cast<int>(sorted.size());
+    }
+    EXPECT_EQ(LinesUnderTheGrid(RunCli({path}).out), shown) << path;
+  }
+  EXPECT_GT(lone, 0) << "the corpus has a text whose brackets do not balance";
+}
+
+TEST(VeltomaCli, TheManuscriptPageAndItsFailures) {
+  TempFile text(ShiftJis("「あ<&>\t") + Hex("81 AD") + ShiftJis("\n2024年。"));
+  const std::string page = TempDir() + "/page.html";
+  std::remove(page.c_str());
+
+  const CliRun run = RunCli({"--manuscript=" + page, text.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(LinesUnderTheGrid(run.out).empty()) << "the table is printed as well";
+  const std::string html = ReadFile(page);
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0U);
+  EXPECT_NE(html.find("<title>" + std::filesystem::path(text.path()).filename().string()),
+            std::string::npos);
+  EXPECT_NE(html.find(R"(<span class="cell">「</span><span class="cell">あ</span>)"
+                      R"(<span class="cell">&lt;</span><span class="cell">&amp;</span>)"
+                      R"(<span class="cell">&gt;</span><span class="cell">␉</span>)"
+                      R"(<span class="cell">〓</span><span class="cell"></span>)"),
+            std::string::npos)
+      << "escaped, a control picture, 〓 for a code that is no character, empty cells after";
+  EXPECT_NE(html.find(R"(<div class="line"><span class="cell"></span>)"
+                      R"(<span class="cell digits">2024</span><span class="cell">年</span>)"),
+            std::string::npos)
+      << "the blank first cell after a line break, the digits in one cell";
+
+  struct FailureCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;  // the start of the message
+    bool tablePrinted;
+  };
+  TempFile withNul(std::string("ab") + '\0');
+  const FailureCase failures[] = {
+      {"no such folder",
+       {"--manuscript=/no/such/folder/p.html", text.path()},
+       "veltoma-cli: /no/such/folder/p.html: cannot create the page: No such file or directory",
+       true},
+      {"a device that cannot be written",
+       {"--manuscript=/dev/full", text.path()},
+       "veltoma-cli: /dev/full: cannot write the page: No space left on device",
+       true},
+      {"the text itself",
+       {"--manuscript=" + std::string(text.path()), text.path()},
+       "veltoma-cli: " + std::string(text.path()) + ": the page would overwrite the text itself",
+       true},
+      {"a text that cannot be counted",
+       {"--manuscript=" + page, withNul.path()},
+       "veltoma-cli: " + std::string(withNul.path()) + ": contains a NUL byte",
+       false},
+      {"a text that cannot be opened",
+       {"--manuscript=" + page, "/no/such/text.txt"},
+       "veltoma-cli: /no/such/text.txt: cannot open",
+       false},
+  };
+  for (const FailureCase& c : failures) {
+    std::remove(page.c_str());
+    const std::string before = ReadFile(text.path());
+    const CliRun failed = RunCli(c.args);
+    EXPECT_EQ(failed.status, 1) << c.what;
+    EXPECT_EQ(failed.err.rfind(c.err, 0), 0U) << c.what << ": " << failed.err;
+    EXPECT_EQ(!LinesUnderTheGrid(failed.out).empty(), c.tablePrinted) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(page)) << c.what << ": no partial page is left";
+    EXPECT_EQ(ReadFile(text.path()), before) << c.what;
   }
 }
 
