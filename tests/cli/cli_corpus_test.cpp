@@ -14,45 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  std::string command = Quote(VELTOMA_CLI);
-  for (const std::string& a : args) command += " " + Quote(a);
-  const std::string errPath = TempDir() + "/corpus-stderr.txt";
-  command += " 2>" + Quote(errPath) + " </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  CliRun run{};
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = ReadAll(errPath);
-  return run;
-}
 
 // A folder of n small texts of differing content, named so that byte order differs from n order.
 std::string TextFolder(const std::string& name, int n) {
@@ -247,7 +214,7 @@ TEST(VeltomaCliCorpus, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
       Quote(VELTOMA_CLI) + " --json - >/dev/null 2>" + Quote(errPath) + " < <(sleep 1.5; echo abc)";
   const std::string bash = "bash -c " + Quote(command);
   EXPECT_EQ(std::system(bash.c_str()), 0);
-  EXPECT_EQ(ReadAll(errPath), "");
+  EXPECT_EQ(ReadFile(errPath), "");
 }
 
 }  // namespace

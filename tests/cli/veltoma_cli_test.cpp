@@ -21,58 +21,11 @@
 #include <vector>
 
 #include "analysis/text_stats.h"
+#include "tests/cli/cli_run.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a shell command line: what it writes to standard output, to standard error, its status.
-CliRun RunShell(const std::string& command) {
-  const std::string errPath = TempDir() + "/stderr.txt";
-  const std::string line = "(" + command + ") 2>" + Quote(errPath);
-  FILE* pipe = popen(line.c_str(), "r");
-  CliRun run{};
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = ReadFile(errPath);
-  return run;
-}
-
-// The command line that runs veltoma-cli with args.
-std::string CliCommand(const std::vector<std::string>& args) {
-  std::string command = Quote(VELTOMA_CLI);
-  for (const std::string& a : args) command += " " + Quote(a);
-  return command;
-}
-
-// Runs veltoma-cli with args, standard input from in, standard output to out unless it is "".
-CliRun RunCli(const std::vector<std::string>& args, const std::string& in = "/dev/null",
-              const std::string& out = "") {
-  std::string command = CliCommand(args) + " <" + Quote(in);
-  if (!out.empty()) command += " >" + Quote(out);
-  return RunShell(command);
-}
 
 // text converted by iconv from one encoding to another.
 std::string Convert(const std::string& text, const char* from, const char* to) {
