@@ -28,11 +28,17 @@ constexpr int kReaderBlockSize = 512;
 // What Next() returns once the text has ended.
 constexpr int kEndOfText = -1;
 
+// How many bytes from the start of a run may be loaded at once, past its end
+// if need be: the buffer has room for them after its last byte. What lies
+// past the end of a run is not text and must be left unused.
+constexpr int kRunLoadSize = 16;
+
 // Fills buffer with up to size raw bytes of a source: the count, 0 at its end, -1 on a
 // failure, whose reason LastFileError() then gives (as after a failed ReadFileBlock).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A.
+// The kRunLoadSize bytes from any byte of a run may be loaded together.
 struct TextRun {
   const unsigned char* next;  // the next byte to hand out
   const unsigned char* end;   // one past the run's last byte
@@ -103,5 +109,6 @@ class TextReader {
   const unsigned char* runEnd_ = buffer_;
   const unsigned char* blockEnd_ = buffer_;  // one past the block's last byte of text
   bool ended_ = true;                        // no further block is to be read
-  unsigned char buffer_[kReaderBlockSize] = {};
+  // One block, and room for a load of kRunLoadSize bytes from its last byte.
+  unsigned char buffer_[kReaderBlockSize + kRunLoadSize - 1] = {};
 };

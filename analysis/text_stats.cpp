@@ -1,23 +1,11 @@
 #include "analysis/text_stats.h"
 
-#include "analysis/text_reader.h"
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
-const std::array<TextStatsField, 14> kTextStatsFields = {{
-    {"total", &TextStats::total},
-    {"hiragana", &TextStats::hiragana},
-    {"katakana", &TextStats::katakana},
-    {"kanji", &TextStats::kanji},
-    {"latin", &TextStats::latin},
-    {"digits", &TextStats::digits},
-    {"commas", &TextStats::commas},
-    {"sentences", &TextStats::sentences},
-    {"manuscriptLines", &TextStats::manuscriptLines},
-    {"lineBreaks", &TextStats::lineBreaks},
-    {"bracketDepth", &TextStats::bracketDepth},
-    {"bracketedChars", &TextStats::bracketedChars},
-    {"bracketRegions", &TextStats::bracketRegions},
-    {"bracketedSentences", &TextStats::bracketedSentences},
-}};
+#include "analysis/analysis_state.h"
+#include "analysis/text_reader.h"
 
 const char* AnalyzeResultMessage(int result) {
   switch (result) {
@@ -31,39 +19,131 @@ const char* AnalyzeResultMessage(int result) {
   }
 }
 
+// The stretches below classify 16 bytes at once with SSE2 where the processor
+// has it (every x86-64, and the i686 Windows build, which is compiled for
+// it), and one character at a time elsewhere, or when the build asks for the
+// portable path (VELTOMA_SCALAR). Both take the same characters and end in
+// the same tallies.
+#if defined(__SSE2__) && !defined(VELTOMA_SCALAR)
+#define VELTOMA_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr int kIdeographicComma = 0x8141;     // 、
-constexpr int kIdeographicFullStop = 0x8142;  // 。
+#if !defined(NDEBUG) || defined(VELTOMA_CHECK_INVARIANTS)
+constexpr bool kCheckInvariants = true;
+#else
+constexpr bool kCheckInvariants = false;
+#endif
 
-// A plain letter is hiragana, katakana other than ヰ ヱ, or kanji from 0x889F
-// up: counted in total and in exactly one of the three letter sets, of class
-// None, unable to hang, and no bracket, digit, space or line break. Plain
-// letters are the bulk of a Japanese text. The short path below reads them
-// as byte pairs straight from the reader's run, so its kanji test also sees
-// that the pair begins with a lead byte: a one-byte character and the byte
-// after it may look like a kanji (ｱ and any byte read as 0xB1xx).
-constexpr bool IsKanjiPair(int c) { return InRange(c, 0x889F, 0x9FFF) | (c >= 0xE000); }
-constexpr bool IsPlainKatakana(int c) {  // ァ-ン without ヰ ヱ
-  return static_cast<int>(InRange(c, 0x8340, 0x8393)) &
-         static_cast<int>(!InRange(c, 0x8390, 0x8391));
+[[noreturn]] void InvariantBroken(const char* what) {
+  std::fprintf(stderr, "veltoma: an invariant of the analysis does not hold: %s\n", what);
+  std::abort();
 }
 
-// Below these tallies a stretch of the short path, at most one block long,
-// cannot take a tally past its limit.
+constexpr int kIdeographicSpace = 0x8140;     // the ideographic space
+constexpr int kIdeographicComma = 0x8141;     // 、
+constexpr int kIdeographicFullStop = 0x8142;  // 。
+constexpr int kFullWidthComma = 0x8143;       // ，
+
+// The punctuation of the two-byte stretches: 、 。 ， ． and ？ ！, the commas
+// and the terminators other than 」 (which is left to the character steps as
+// a bracket). Each of them, and 』, may hang beyond a full line.
+constexpr int kMarksLow = 0x8141;       // 、 。 ， ．
+constexpr int kMarksHigh = 0x8144;      //
+constexpr int kMoreMarksLow = 0x8148;   // ？ ！
+constexpr int kMoreMarksHigh = 0x8149;  //
+
+// The two-byte characters that a stretch leaves to the character steps,
+// besides punctuation that finds the line full: the corner brackets, which
+// move the depth; ヰ ヱ, which are katakana and kanji at once; and ０ to ｏ,
+// among which are the full-width zero (a digit) and the Latin letters (the
+// digits １-９ between them come along, to keep it one range).
+constexpr int kBracketsLow = 0x8175;     // 「 」
+constexpr int kBracketsHigh = 0x8176;    //
+constexpr int kWiWeLow = 0x8390;         // ヰ ヱ
+constexpr int kWiWeHigh = 0x8391;        //
+constexpr int kDigitsLatinLow = 0x824F;  // ０ ... ｏ
+constexpr int kDigitsLatinHigh = 0x828F;
+
+// Below these tallies a call of Stretches, which stays within one run of at
+// most one block, cannot take a tally past its limit.
 constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
+
+#if VELTOMA_SSE2
+// Every byte lane set to b.
+inline __m128i Bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// Every 16-bit lane set to code c.
+inline __m128i Codes(int c) { return _mm_set1_epi16(static_cast<short>(c)); }
+
+// Byte lanes: all ones where low <= b <= high. As in InRange, b - low wraps
+// around below low; subtracting high - low with unsigned saturation leaves 0
+// exactly where b - low <= high - low.
+inline __m128i BytesInRange(__m128i b, int low, int high) {
+  const __m128i offset = _mm_sub_epi8(b, Bytes(low));
+  return _mm_cmpeq_epi8(_mm_subs_epu8(offset, Bytes(high - low)), _mm_setzero_si128());
+}
+
+// Byte lanes: all ones where b == value.
+inline __m128i BytesEqual(__m128i b, int value) { return _mm_cmpeq_epi8(b, Bytes(value)); }
+
+// 16-bit lanes: all ones where low <= c <= high, as BytesInRange.
+inline __m128i CodesInRange(__m128i c, int low, int high) {
+  const __m128i offset = _mm_sub_epi16(c, Codes(low));
+  return _mm_cmpeq_epi16(_mm_subs_epu16(offset, Codes(high - low)), _mm_setzero_si128());
+}
+
+// 16-bit lanes: all ones where c == value.
+inline __m128i CodesEqual(__m128i c, int value) { return _mm_cmpeq_epi16(c, Codes(value)); }
+
+// The sum of the 16 byte lanes of counts.
+inline std::int32_t SumOfBytes(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+
+// The sum of the 8 lanes of 16 bits of counts, each at most 255.
+inline std::int32_t SumOfCodes(__m128i counts) {
+  return SumOfBytes(_mm_packus_epi16(counts, _mm_setzero_si128()));
+}
+
+// Adds 1 to each lane of count where mask is all ones (all ones is -1).
+inline void Count(__m128i& count, __m128i mask) { count = _mm_sub_epi8(count, mask); }
+inline void CountCodes(__m128i& count, __m128i mask) { count = _mm_sub_epi16(count, mask); }
+#endif
+
+// What the characters of one stretch add to the tallies.
+struct StretchTallies {
+  std::int32_t total = 0;
+  std::int32_t hiragana = 0;
+  std::int32_t katakana = 0;
+  std::int32_t kanji = 0;
+  std::int32_t latin = 0;
+  std::int32_t digits = 0;
+  std::int32_t commas = 0;
+  std::int32_t sentences = 0;
+  std::int32_t manuscriptLines = 0;
+};
 
 // The state of one analysis: the tallies and what the rules remember between characters.
 //
-// The tallies are kept here, in an object of AnalyzeFile's own, and handed
+// The tallies are kept here, in an object of AnalyzeText's own, and handed
 // over when the analysis ends: the compiler can then hold them in registers
 // for the whole loop instead of in the caller's record.
 class Analysis {
  public:
-  explicit Analysis(const AnalysisObserver* observer) : observer_(observer) {}
+  Analysis(const AnalysisState& start, const AnalysisObserver* observer)
+      : observer_(observer),
+        stats_(start.stats),
+        lineChars_(start.lineChars),
+        prevCode_(start.prevCode),
+        column_(start.column),
+        prevClass_(start.prevClass) {}
 
-  // The tallies as they stand.
-  const TextStats& Tallies() const { return stats_; }
+  // The state as it stands.
+  AnalysisState State() const { return {stats_, column_, prevCode_, prevClass_, lineChars_}; }
 
   // Applies the character steps to code c; false when a tally has passed its limit.
   bool Character(int c) {
@@ -120,10 +200,57 @@ class Analysis {
     if (observer_ != nullptr && observer_->onCharacter != nullptr) {
       observer_->onCharacter(observer_->context, c, placement);
     }
+    CheckColumn();
     return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit &&
            stats_.lineBreaks <= kTallyLimit;
   }
 
+  // The character steps on the short paths, for any code c; false when a tally has passed its
+  // limit. 、 and 。 and the digits of a run of ASCII digits after its first take paths of their
+  // own, every other character the full steps.
+  bool Step(int c) {
+    if (c == kIdeographicComma || c == kIdeographicFullStop) return Mark(c);
+    if (IsAsciiDigit(c) && IsAsciiDigit(prevCode_)) return LaterDigit(c);
+    return Character(c);
+  }
+
+  // The character steps for a line break: it begins a new line, in no set, of class None.
+  bool LineBreak() {
+    ++stats_.lineBreaks;
+    ++stats_.manuscriptLines;
+    column_ = 1;
+    lineChars_ = 0;
+    prevCode_ = kLineBreak;
+    prevClass_ = CharClass::None;
+    return stats_.lineBreaks <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
+  }
+
+  // As many characters from next on as the stretches take, up to end, which
+  // lies in the same run; returns where they end.
+  //
+  // A stretch takes ASCII characters, or two-byte characters, that each take
+  // the next cell of the manuscript line, or begin a new line when it is
+  // full, as a letter does, and that change no bracket depth: for these the
+  // tallies follow from counts, added once at the end of the stretch, and
+  // the cells from their number. It leaves to the character steps a line
+  // break, a digit after an ASCII digit (which shares its cell), punctuation
+  // or 』 that finds the line full (which hangs beyond it), the corner
+  // brackets and the rare characters named at kBracketsLow. Each character
+  // is decided by the range and equality tests of the rules on its code.
+  //
+  // The stretches are taken only while the tallies are far from their
+  // limits, so that they cannot take one past them.
+  const unsigned char* Stretches(const unsigned char* next, const unsigned char* const end) {
+    if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
+    for (;;) {
+      const unsigned char* const from = next;
+      if (next < end && *next < 0x80) next = AsciiStretch(next, end);
+      if (end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, end);
+      if (next == from) return next;
+    }
+  }
+
+ private:
   // The character steps for 、 and 。, the commonest characters after the
   // letters: a comma or a terminator, counted, free to hang, in no set; false
   // when the count has passed its limit.
@@ -141,59 +268,290 @@ class Analysis {
     ++lineChars_;
     prevCode_ = c;
     prevClass_ = fullStop ? CharClass::Terminator : CharClass::Comma;
+    CheckColumn();
     return stats_.total <= kTallyLimit;
   }
 
-  // The short path: the character steps for the plain letters at the start
-  // of the bytes [next, end), as far as the bytes hold whole pairs; returns
-  // where they end. Each letter counts in total and in its set and, inside
-  // brackets (which cannot change here), in bracketedChars. The letters fill
-  // the manuscript line cell by cell and begin a new line whenever they find
-  // it full, so the lines they begin and the cells used after them follow
-  // from their number. The stretch is taken only while the tallies are far
-  // from their limits, so that it cannot take one past them.
-  const unsigned char* PlainLetters(const unsigned char* next, const unsigned char* end) {
-    if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
-    const unsigned char* const start = next;
-    std::int32_t kanji = 0;
-    std::int32_t hiragana = 0;
-    // The three sets do not overlap. All three tests are made and their
-    // outcomes added up, so that no branch has to guess which set a letter
-    // is in: kana and kanji follow each other in no order a branch could foresee.
-    for (; end - next >= 2; next += 2) {
-      const int c = next[0] * 256 + next[1];
-      const int isKanji = IsKanjiPair(c);
-      const int isHiragana = IsHiragana(c);
-      if (isKanji + isHiragana + static_cast<int>(IsPlainKatakana(c)) == 0) break;
-      kanji += isKanji;
-      hiragana += isHiragana;
+  // The character steps for an ASCII digit after an ASCII digit: it shares
+  // the cell of the digits before it, unless the line is full.
+  bool LaterDigit(int c) {
+    ++stats_.digits;
+    ++stats_.total;
+    if (stats_.bracketDepth > 0) ++stats_.bracketedChars;
+    if (column_ >= kCellsPerLine) {
+      column_ = 1;
+      ++stats_.manuscriptLines;
     }
-    const auto letters = static_cast<std::int32_t>((next - start) / 2);
-    if (letters == 0) return next;
-    stats_.kanji += kanji;
-    stats_.hiragana += hiragana;
-    stats_.katakana += letters - kanji - hiragana;
-    stats_.total += letters;
-    if (stats_.bracketDepth > 0) stats_.bracketedChars += letters;
-    // Of the cells from the line's first to the last letter's, each 20 after
-    // the first began a new line.
-    const std::int32_t cells = column_ + letters - 1;
-    stats_.manuscriptLines += cells / kCellsPerLine;
-    column_ = cells % kCellsPerLine + 1;
-    lineChars_ += letters;
-    prevCode_ = next[-2] * 256 + next[-1];
+    ++lineChars_;
+    prevCode_ = c;
     prevClass_ = CharClass::None;
-    return next;
+    return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
   }
 
- private:
+  // A stretch of ASCII characters from next on: the bytes 0x01-0x7F but for
+  // the line break, a digit after a digit, and , ! ? on a full line.
+  const unsigned char* AsciiStretch(const unsigned char* next, const unsigned char* end);
+
+  // A stretch of two-byte characters from next on, as far as the bytes hold
+  // whole pairs: any pair but for those named at kBracketsLow and punctuation
+  // or 』 on a full line.
+  const unsigned char* PairStretch(const unsigned char* next, const unsigned char* end);
+
+  // Adds what the chars characters of a stretch, the last of code lastCode, gave; column is where
+  // they leave the manuscript line.
+  void EndStretch(std::int32_t chars, const StretchTallies& added, int column, int lastCode) {
+    stats_.total += added.total;
+    stats_.hiragana += added.hiragana;
+    stats_.katakana += added.katakana;
+    stats_.kanji += added.kanji;
+    stats_.latin += added.latin;
+    stats_.digits += added.digits;
+    stats_.commas += added.commas;
+    stats_.sentences += added.sentences;
+    stats_.manuscriptLines += added.manuscriptLines;
+    if (stats_.bracketDepth > 0) {  // a stretch holds no bracket: the depth stays as it is
+      stats_.bracketedChars += added.total;
+      stats_.bracketedSentences += added.sentences;
+    }
+    column_ = column;
+    lineChars_ += chars;
+    prevCode_ = lastCode;
+    prevClass_ = ClassOf(lastCode);
+    CheckColumn();
+  }
+
+  // column counts the cells used on the current manuscript line: 0 before
+  // the first character, then 1 to 20. Punctuation that hangs beyond a full
+  // line takes no cell of it, so column never exceeds 20; the stretches rely
+  // on that to find the character that meets a full line.
+  void CheckColumn() const {
+    if (kCheckInvariants && !InRange(column_, 0, kCellsPerLine)) {
+      InvariantBroken("column is outside 0-20");
+    }
+  }
+
   const AnalysisObserver* observer_;  // told of brackets and characters, when not null
-  TextStats stats_{};
-  std::int64_t lineChars_ = 0;             // characters before the current one on its line
-  int prevCode_ = 0;                       // code of the previous character
-  int column_ = 0;                         // cells used on the current manuscript line
-  CharClass prevClass_ = CharClass::None;  // class of the previous character
+  TextStats stats_;
+  std::int64_t lineChars_;  // characters before the current one on its line
+  int prevCode_;            // code of the previous character
+  int column_;              // cells used on the current manuscript line
+  CharClass prevClass_;     // class of the previous character
 };
+
+// Where the characters of a stretch go on manuscript paper: each takes the
+// next cell, or begins a new line in its first cell when the line is full.
+// Starting with column cells used, the character in position k of a block
+// (counting from 0) therefore finds the line full exactly when column + k is
+// 20: the cells before it are column + k, or column + k - 20 after a new
+// line, and a block has at most 16 characters. That is where punctuation
+// and 』 would hang instead, and where a stretch stops before them.
+//
+// Advances column over taken characters (at most 16); returns the new lines begun.
+inline std::int32_t AdvanceColumn(int& column, int taken) {
+  column += taken;
+  if (column <= kCellsPerLine) return 0;
+  column -= kCellsPerLine;
+  return 1;
+}
+
+#if VELTOMA_SSE2
+
+const unsigned char* Analysis::AsciiStretch(const unsigned char* next,
+                                            const unsigned char* const end) {
+  const unsigned char* const start = next;
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i zero = _mm_setzero_si128();
+  // The counts of each byte lane, at most 32 in a run of one block.
+  __m128i total = zero;
+  __m128i latin = zero;
+  __m128i digits = zero;
+  __m128i commas = zero;
+  __m128i sentences = zero;
+  // Whether the character before each lane is an ASCII digit, and whether it
+  // is punctuation: for lane 0 the last character before the block.
+  __m128i digitBefore = _mm_cvtsi32_si128(IsAsciiDigit(prevCode_) ? 0xFF : 0);
+  __m128i markBefore = _mm_cvtsi32_si128(prevClass_ != CharClass::None ? 0xFF : 0);
+  int column = column_;
+  std::int32_t lines = 0;
+  for (std::ptrdiff_t left = end - next; left > 0; left = end - next) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const __m128i digit = BytesInRange(b, '0', '9');
+    const __m128i comma = BytesEqual(b, ',');
+    const __m128i mark = _mm_or_si128(comma, _mm_or_si128(BytesEqual(b, '!'), BytesEqual(b, '?')));
+    const __m128i fullLine = _mm_cmpeq_epi8(lanes, Bytes(kCellsPerLine - column));
+    // Left to the character steps: 0x00 and 0x80-0xFF (below 1 as signed
+    // bytes), the line break, a digit after a digit, punctuation on a full line.
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, Bytes(1)), BytesEqual(b, kLineBreak));
+    stop = _mm_or_si128(stop,
+                        _mm_and_si128(digit, _mm_or_si128(_mm_slli_si128(digit, 1), digitBefore)));
+    stop = _mm_or_si128(stop, _mm_and_si128(mark, fullLine));
+    if (left < 16)
+      stop = _mm_or_si128(stop, _mm_cmpgt_epi8(lanes, Bytes(static_cast<int>(left) - 1)));
+    const int stopBits = _mm_movemask_epi8(stop);
+    const int taken = stopBits == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(stopBits));
+    const __m128i keep = _mm_cmpgt_epi8(Bytes(taken), lanes);
+    // A terminator ends a sentence unless punctuation directly precedes it.
+    const __m128i endsSentence = _mm_andnot_si128(_mm_or_si128(_mm_slli_si128(mark, 1), markBefore),
+                                                  _mm_andnot_si128(comma, mark));
+    const __m128i letter = _mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'));
+    Count(total, _mm_andnot_si128(BytesEqual(b, ' '), keep));
+    Count(latin, _mm_and_si128(letter, keep));
+    Count(digits, _mm_and_si128(digit, keep));
+    Count(commas, _mm_and_si128(comma, keep));
+    Count(sentences, _mm_and_si128(endsSentence, keep));
+    lines += AdvanceColumn(column, taken);
+    next += taken;
+    if (taken < 16) break;
+    digitBefore = _mm_srli_si128(digit, 15);
+    markBefore = _mm_srli_si128(mark, 15);
+  }
+  const auto chars = static_cast<std::int32_t>(next - start);
+  if (chars == 0) return next;
+  StretchTallies added;
+  added.total = SumOfBytes(total);
+  added.latin = SumOfBytes(latin);
+  added.digits = SumOfBytes(digits);
+  added.commas = SumOfBytes(commas);
+  added.sentences = SumOfBytes(sentences);
+  added.manuscriptLines = lines;
+  EndStretch(chars, added, column, next[-1]);
+  return next;
+}
+
+const unsigned char* Analysis::PairStretch(const unsigned char* next,
+                                           const unsigned char* const end) {
+  const unsigned char* const start = next;
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i zero = _mm_setzero_si128();
+  // The counts of each 16-bit lane, at most 32 in a run of one block.
+  __m128i total = zero;
+  __m128i hiragana = zero;
+  __m128i katakana = zero;
+  __m128i kanji = zero;
+  __m128i commas = zero;
+  __m128i sentences = zero;
+  // Whether the character before each lane is punctuation: for lane 0 the last one before the
+  // block.
+  __m128i markBefore = _mm_cvtsi32_si128(prevClass_ != CharClass::None ? 0xFFFF : 0);
+  int column = column_;
+  std::int32_t lines = 0;
+  for (std::ptrdiff_t left = (end - next) / 2; left > 0; left = (end - next) / 2) {
+    // Eight byte pairs as codes, lead x 256 + trail: the bytes of each 16-bit lane swapped.
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const __m128i c = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+    // A pair begins with a lead byte: 0x80-0x9F or 0xE0-0xFF.
+    const __m128i pair =
+        _mm_or_si128(CodesInRange(c, 0x8000, 0x9FFF), CodesInRange(c, 0xE000, 0xFFFF));
+    const __m128i comma =
+        _mm_or_si128(CodesEqual(c, kIdeographicComma), CodesEqual(c, kFullWidthComma));
+    const __m128i mark = _mm_or_si128(CodesInRange(c, kMarksLow, kMarksHigh),
+                                      CodesInRange(c, kMoreMarksLow, kMoreMarksHigh));
+    const __m128i hangs = _mm_or_si128(mark, CodesEqual(c, kClosingDoubleBracket));
+    const __m128i fullLine = _mm_cmpeq_epi16(lanes, Codes(kCellsPerLine - column));
+    __m128i stop = _mm_cmpeq_epi16(pair, zero);
+    stop = _mm_or_si128(stop, CodesInRange(c, kBracketsLow, kBracketsHigh));
+    stop = _mm_or_si128(stop, CodesInRange(c, kWiWeLow, kWiWeHigh));
+    stop = _mm_or_si128(stop, CodesInRange(c, kDigitsLatinLow, kDigitsLatinHigh));
+    stop = _mm_or_si128(stop, _mm_and_si128(hangs, fullLine));
+    if (left < 8)
+      stop = _mm_or_si128(stop, _mm_cmpgt_epi16(lanes, Codes(static_cast<int>(left) - 1)));
+    const int stopBits = _mm_movemask_epi8(stop);
+    const int taken = stopBits == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(stopBits)) / 2;
+    const __m128i keep = _mm_cmpgt_epi16(Codes(taken), lanes);
+    // A terminator ends a sentence unless punctuation directly precedes it.
+    const __m128i endsSentence = _mm_andnot_si128(_mm_or_si128(_mm_slli_si128(mark, 2), markBefore),
+                                                  _mm_andnot_si128(comma, mark));
+    CountCodes(total, _mm_andnot_si128(CodesEqual(c, kIdeographicSpace), keep));
+    CountCodes(hiragana, _mm_and_si128(CodesInRange(c, 0x829F, 0x82F1), keep));  // ぁ-ん
+    CountCodes(katakana, _mm_and_si128(CodesInRange(c, 0x8340, 0x8393), keep));  // ァ-ン
+    // 亜 and every code above it; a pair, not a one-byte character and the next byte.
+    CountCodes(kanji, _mm_and_si128(_mm_and_si128(CodesInRange(c, 0x889F, 0xFFFF), pair), keep));
+    CountCodes(commas, _mm_and_si128(comma, keep));
+    CountCodes(sentences, _mm_and_si128(endsSentence, keep));
+    lines += AdvanceColumn(column, taken);
+    next += 2 * taken;
+    if (taken < 8) break;
+    markBefore = _mm_srli_si128(mark, 14);
+  }
+  const auto chars = static_cast<std::int32_t>((next - start) / 2);
+  if (chars == 0) return next;
+  StretchTallies added;
+  added.total = SumOfCodes(total);
+  added.hiragana = SumOfCodes(hiragana);
+  added.katakana = SumOfCodes(katakana);
+  added.kanji = SumOfCodes(kanji);
+  added.commas = SumOfCodes(commas);
+  added.sentences = SumOfCodes(sentences);
+  added.manuscriptLines = lines;
+  EndStretch(chars, added, column, next[-2] * 256 + next[-1]);
+  return next;
+}
+
+#else  // the portable stretches, one character at a time
+
+const unsigned char* Analysis::AsciiStretch(const unsigned char* next,
+                                            const unsigned char* const end) {
+  const unsigned char* const start = next;
+  StretchTallies added;
+  int column = column_;
+  int prev = prevCode_;
+  bool markBefore = prevClass_ != CharClass::None;
+  for (; next < end; ++next) {
+    const int c = *next;
+    const bool digit = IsAsciiDigit(c);
+    const bool comma = c == ',';
+    const bool mark = comma || c == '!' || c == '?';
+    if (!InRange(c, 0x01, 0x7F) || c == kLineBreak || (digit && IsAsciiDigit(prev)) ||
+        (mark && column >= kCellsPerLine)) {
+      break;
+    }
+    added.total += c != ' ';
+    added.latin += IsLatin(c);
+    added.digits += digit;
+    added.commas += comma;
+    added.sentences += mark && !comma && !markBefore;
+    added.manuscriptLines += AdvanceColumn(column, 1);
+    markBefore = mark;
+    prev = c;
+  }
+  const auto chars = static_cast<std::int32_t>(next - start);
+  if (chars > 0) EndStretch(chars, added, column, next[-1]);
+  return next;
+}
+
+const unsigned char* Analysis::PairStretch(const unsigned char* next,
+                                           const unsigned char* const end) {
+  const unsigned char* const start = next;
+  StretchTallies added;
+  int column = column_;
+  bool markBefore = prevClass_ != CharClass::None;
+  for (; end - next >= 2; next += 2) {
+    const int c = next[0] * 256 + next[1];
+    const bool comma = c == kIdeographicComma || c == kFullWidthComma;
+    const bool mark =
+        InRange(c, kMarksLow, kMarksHigh) || InRange(c, kMoreMarksLow, kMoreMarksHigh);
+    const bool hangs = mark || c == kClosingDoubleBracket;
+    if (!IsLeadByte(next[0]) || InRange(c, kBracketsLow, kBracketsHigh) ||
+        InRange(c, kWiWeLow, kWiWeHigh) || InRange(c, kDigitsLatinLow, kDigitsLatinHigh) ||
+        (hangs && column >= kCellsPerLine)) {
+      break;
+    }
+    // Without ヰ ヱ, each set of a pair is the range of the rules.
+    added.total += c != kIdeographicSpace;
+    added.hiragana += IsHiragana(c);
+    added.katakana += IsKatakana(c);
+    added.kanji += IsKanji(c);
+    added.commas += comma;
+    added.sentences += mark && !comma && !markBefore;
+    added.manuscriptLines += AdvanceColumn(column, 1);
+    markBefore = mark;
+  }
+  const auto chars = static_cast<std::int32_t>((next - start) / 2);
+  if (chars > 0) EndStretch(chars, added, column, next[-2] * 256 + next[-1]);
+  return next;
+}
+
+#endif
 
 }  // namespace
 
@@ -204,28 +562,42 @@ AnalyzeResult AnalyzeFile(const char* path, TextStats& stats) {
 }
 
 AnalyzeResult AnalyzeText(TextReader& reader, TextStats& stats, const AnalysisObserver* observer) {
-  // The tallies are kept in an object of this function's own, which the
-  // compiler may hold in registers, and handed over at the end.
-  Analysis analysis(observer);
-  // An observer of every character sees each one through the general path.
+  AnalysisState state;
+  const AnalyzeResult result = ContinueAnalysis(reader, state, observer);
+  stats = state.stats;
+  return result;
+}
+
+AnalyzeResult ContinueAnalysis(TextReader& reader, AnalysisState& state,
+                               const AnalysisObserver* observer) {
+  // The state is kept in an object of this function's own, which the
+  // compiler may hold in registers, and handed back at the end.
+  Analysis analysis(state, observer);
+  // An observer of every character sees each one through the full steps.
   const bool shortPaths = observer == nullptr || observer->onCharacter == nullptr;
 
   AnalyzeResult result = AnalyzeOk;
   TextRun run{};  // the reader's current run, held in registers by the loop
   for (;;) {
-    // The bulk of the text, straight from the run; what follows it, and a
-    // pair that spans two runs, come through NextByte one byte at a time.
-    if (shortPaths) run.next = analysis.PlainLetters(run.next, run.end);
+    // The bulk of the text, straight from the run; what the stretches leave,
+    // and a pair that spans two runs, come through NextByte one byte at a time.
+    if (shortPaths) run.next = analysis.Stretches(run.next, run.end);
     const int b = reader.NextByte(run);
     if (b == kEndOfText) break;
-    // The trail byte is taken as it comes; at the end of the text it is -1.
+    if (shortPaths && b == kLineBreak) {
+      if (!analysis.LineBreak()) {
+        result = AnalyzeTooLong;
+        break;
+      }
+      continue;
+    }
+    // The trail byte is taken as it comes: kEndOfText when the text ends after the lead byte.
     const int c = IsLeadByte(b) ? b * 256 + reader.NextByte(run) : b;
     if (c == 0) {  // only a lone 0x00 byte; after a lead byte it is an ordinary trail
       result = AnalyzeContainsNul;
       break;
     }
-    const bool mark = shortPaths && (c == kIdeographicComma || c == kIdeographicFullStop);
-    if (!(mark ? analysis.Mark(c) : analysis.Character(c))) {
+    if (!(shortPaths ? analysis.Step(c) : analysis.Character(c))) {
       result = AnalyzeTooLong;
       break;
     }
@@ -233,6 +605,6 @@ AnalyzeResult AnalyzeText(TextReader& reader, TextStats& stats, const AnalysisOb
   // A read that failed part way cut the text short: its figures are not the file's.
   if (result == AnalyzeOk && reader.Failed()) result = AnalyzeCannotOpen;
   reader.Close();
-  stats = analysis.Tallies();
+  state = analysis.State();
   return result;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "analysis/shift_jis_chars.h"
@@ -38,7 +39,37 @@ struct TextStatsField {
 };
 
 // All fourteen fields of TextStats, in order.
-extern const std::array<TextStatsField, 14> kTextStatsFields;
+inline constexpr std::array<TextStatsField, 14> kTextStatsFields = {{
+    {"total", &TextStats::total},
+    {"hiragana", &TextStats::hiragana},
+    {"katakana", &TextStats::katakana},
+    {"kanji", &TextStats::kanji},
+    {"latin", &TextStats::latin},
+    {"digits", &TextStats::digits},
+    {"commas", &TextStats::commas},
+    {"sentences", &TextStats::sentences},
+    {"manuscriptLines", &TextStats::manuscriptLines},
+    {"lineBreaks", &TextStats::lineBreaks},
+    {"bracketDepth", &TextStats::bracketDepth},
+    {"bracketedChars", &TextStats::bracketedChars},
+    {"bracketRegions", &TextStats::bracketRegions},
+    {"bracketedSentences", &TextStats::bracketedSentences},
+}};
+
+// Whether kTextStatsFields lists the record's fields in the order they are laid out in it: a
+// record whose fields hold 0, 1, 2 ... in that order must read back the same through the list.
+constexpr bool FieldsInRecordOrder() {
+  constexpr TextStats probe = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  for (std::size_t i = 0; i < kTextStatsFields.size(); ++i) {
+    if (probe.*kTextStatsFields[i].value != static_cast<std::int32_t>(i)) return false;
+  }
+  return true;
+}
+
+// The record is fourteen 32-bit tallies and nothing else, and the command line's JSON, which
+// writes them in the order of kTextStatsFields, writes them in the record's order.
+static_assert(sizeof(TextStats) == 56, "TextStats holds fourteen 32-bit tallies, no more");
+static_assert(FieldsInRecordOrder(), "kTextStatsFields lists the fields in the record's order");
 
 // The results of AnalyzeFile other than success: name, value, what a user is told.
 #define VELTOMA_ANALYZE_ERRORS(XX)  \
