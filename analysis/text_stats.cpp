@@ -71,6 +71,46 @@ constexpr int kDigitsLatinHigh = 0x828F;
 // most one block, cannot take a tally past its limit.
 constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
 
+// What the characters of a call of Stretches add to the tallies.
+struct StretchTallies {
+  std::int32_t total = 0;
+  std::int32_t hiragana = 0;
+  std::int32_t katakana = 0;
+  std::int32_t kanji = 0;
+  std::int32_t latin = 0;
+  std::int32_t digits = 0;
+  std::int32_t commas = 0;
+  std::int32_t sentences = 0;
+};
+
+// Where a call of Stretches stands after the characters taken so far.
+struct StretchState {
+  int column = 0;            // cells used on the manuscript line
+  std::int32_t lines = 0;    // new lines begun
+  std::int32_t chars = 0;    // characters taken
+  bool digitBefore = false;  // the last character is an ASCII digit
+  bool markBefore = false;   // the last character is punctuation (Comma or Terminator)
+  bool lastIsPair = false;   // the last character is two bytes long
+};
+
+// Where the characters of a stretch go on manuscript paper: each takes the
+// next cell, or begins a new line in its first cell when the line is full.
+// Starting with column cells used, the character in position k of a block
+// (counting from 0) therefore finds the line full exactly when column + k is
+// 20: the cells before it are column + k, or column + k - 20 after a new
+// line, and a block has at most 16 characters. That is where punctuation
+// and 』 would hang instead, and where a stretch stops before them.
+//
+// Advances the state over taken characters (at most 16) of a block.
+inline void Advance(StretchState& s, int taken) {
+  s.chars += taken;
+  s.column += taken;
+  // Without a branch: whether a line begins follows the text in no way a branch could foresee.
+  const int newLine = static_cast<int>(s.column > kCellsPerLine);
+  s.column -= newLine * kCellsPerLine;
+  s.lines += newLine;
+}
+
 #if VELTOMA_SSE2
 // Every byte lane set to b.
 inline __m128i Bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
@@ -104,28 +144,256 @@ inline std::int32_t SumOfBytes(__m128i counts) {
   return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
-// The sum of the 8 lanes of 16 bits of counts, each at most 255.
+// The sum of the 8 lanes of 16 bits of counts.
 inline std::int32_t SumOfCodes(__m128i counts) {
-  return SumOfBytes(_mm_packus_epi16(counts, _mm_setzero_si128()));
+  __m128i sums = _mm_madd_epi16(counts, Codes(1));  // four sums of two lanes
+  sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+  sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+  return _mm_cvtsi128_si32(sums);
 }
 
-// Adds 1 to each lane of count where mask is all ones (all ones is -1).
-inline void Count(__m128i& count, __m128i mask) { count = _mm_sub_epi8(count, mask); }
-inline void CountCodes(__m128i& count, __m128i mask) { count = _mm_sub_epi16(count, mask); }
-#endif
+// Adds 1 to each byte lane of count where mask is all ones (all ones is -1).
+inline void CountBytes(__m128i& count, __m128i mask) { count = _mm_sub_epi8(count, mask); }
 
-// What the characters of one stretch add to the tallies.
-struct StretchTallies {
-  std::int32_t total = 0;
-  std::int32_t hiragana = 0;
-  std::int32_t katakana = 0;
-  std::int32_t kanji = 0;
-  std::int32_t latin = 0;
-  std::int32_t digits = 0;
-  std::int32_t commas = 0;
-  std::int32_t sentences = 0;
-  std::int32_t manuscriptLines = 0;
+// Adds 1 to each 16-bit lane of count where mask is all ones.
+inline void CountCodes(__m128i& count, __m128i mask) { count = _mm_sub_epi16(count, mask); }
+
+// The counts of a call of Stretches, lane by lane: byte lanes for the ASCII
+// blocks, 16-bit lanes for the pairs. Each block adds at most 1 to a lane, and
+// a call, within one run of at most 512 bytes, has fewer than 255 ASCII
+// blocks: one that ends before its 16th byte is followed by pairs or by the
+// end of the call. The spaces are counted instead of the characters of total.
+struct StretchCounts {
+  __m128i asciiSpaces = _mm_setzero_si128();
+  __m128i latin = _mm_setzero_si128();
+  __m128i digits = _mm_setzero_si128();
+  __m128i asciiCommas = _mm_setzero_si128();
+  __m128i asciiSentences = _mm_setzero_si128();
+  __m128i pairSpaces = _mm_setzero_si128();
+  __m128i hiragana = _mm_setzero_si128();
+  __m128i katakana = _mm_setzero_si128();
+  __m128i kanji = _mm_setzero_si128();
+  __m128i pairCommas = _mm_setzero_si128();
+  __m128i pairSentences = _mm_setzero_si128();
 };
+
+// What the characters of a call, chars of them, add to the tallies.
+StretchTallies Sums(const StretchCounts& n, std::int32_t chars) {
+  StretchTallies added;
+  added.total = chars - SumOfBytes(n.asciiSpaces) - SumOfCodes(n.pairSpaces);
+  added.hiragana = SumOfCodes(n.hiragana);
+  added.katakana = SumOfCodes(n.katakana);
+  added.kanji = SumOfCodes(n.kanji);
+  added.latin = SumOfBytes(n.latin);
+  added.digits = SumOfBytes(n.digits);
+  added.commas = SumOfBytes(n.asciiCommas) + SumOfCodes(n.pairCommas);
+  added.sentences = SumOfBytes(n.asciiSentences) + SumOfCodes(n.pairSentences);
+  return added;
+}
+
+// The bit of the character that finds the line full in the 16 bits of a
+// byte mask, when column cells are used; 0 when none in the block does.
+inline unsigned FullLineBit(int column) { return (1U << (kCellsPerLine - column)) & 0xFFFFU; }
+
+// The same in a mask of 8 characters of 16 bits, two bits each.
+inline unsigned FullLinePairBits(int column) {
+  return static_cast<unsigned>((std::uint64_t{3} << (2 * (kCellsPerLine - column))) & 0xFFFFU);
+}
+
+// Counts the ASCII characters of a block that keep marks.
+inline void CountAscii(StretchCounts& n, __m128i b, __m128i digit, __m128i comma,
+                       __m128i terminator, __m128i markBefore, __m128i keep) {
+  CountBytes(n.asciiSpaces, _mm_and_si128(BytesEqual(b, ' '), keep));
+  const __m128i letter = _mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'));
+  CountBytes(n.latin, _mm_and_si128(letter, keep));
+  CountBytes(n.digits, _mm_and_si128(digit, keep));
+  CountBytes(n.asciiCommas, _mm_and_si128(comma, keep));
+  // A terminator ends a sentence unless punctuation directly precedes it.
+  CountBytes(n.asciiSentences, _mm_and_si128(_mm_andnot_si128(markBefore, terminator), keep));
+}
+
+// An ASCII stretch from next on, up to end, 16 bytes at a time: the bytes
+// 0x01-0x7F but for the line break, a digit after a digit, and , ! ? where
+// they find the line full. Returns where it ends.
+inline const unsigned char* AsciiStretch(const unsigned char* next, const unsigned char* end,
+                                         StretchState& s, StretchCounts& n) {
+  const unsigned char* const start = next;
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Whether the character before lane 0 is an ASCII digit, and whether it is punctuation.
+  unsigned digitBefore = s.digitBefore ? 1U : 0U;
+  __m128i markBefore = _mm_cvtsi32_si128(s.markBefore ? 0xFF : 0);
+  for (std::ptrdiff_t left = end - next; left > 0; left = end - next) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const __m128i digit = BytesInRange(b, '0', '9');
+    const __m128i comma = BytesEqual(b, ',');
+    const __m128i terminator = _mm_or_si128(BytesEqual(b, '!'), BytesEqual(b, '?'));
+    const __m128i mark = _mm_or_si128(comma, terminator);
+    const auto digitBits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+    const auto markBits = static_cast<unsigned>(_mm_movemask_epi8(mark));
+    // Left to the character steps: 0x00 and 0x80-0xFF (below 1 as signed
+    // bytes), the line break, a digit after a digit, punctuation on a full
+    // line, and what lies past the end.
+    auto stopBits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, Bytes(1)), BytesEqual(b, kLineBreak))));
+    stopBits |= digitBits & ((digitBits << 1) | digitBefore);
+    stopBits |= markBits & FullLineBit(s.column);
+    if (left < 16) stopBits |= 0xFFFFU << left;
+    const __m128i before = _mm_or_si128(_mm_slli_si128(mark, 1), markBefore);
+    if (stopBits == 0) {
+      CountAscii(n, b, digit, comma, terminator, before, _mm_set1_epi8(-1));
+      Advance(s, 16);
+      next += 16;
+      digitBefore = digitBits >> 15;
+      markBefore = _mm_srli_si128(mark, 15);
+      continue;
+    }
+    const int taken = __builtin_ctz(stopBits);
+    CountAscii(n, b, digit, comma, terminator, before, _mm_cmpgt_epi8(Bytes(taken), lanes));
+    Advance(s, taken);
+    next += taken;
+    if (taken > 0) {
+      digitBefore = digitBits >> (taken - 1);
+      markBefore = _mm_cvtsi32_si128(static_cast<int>(markBits >> (taken - 1)));
+    }
+    break;
+  }
+  s.digitBefore = (digitBefore & 1U) != 0;
+  s.markBefore = (_mm_cvtsi128_si32(markBefore) & 1) != 0;
+  if (next != start) s.lastIsPair = false;
+  return next;
+}
+
+// Counts the pairs of a block that keep marks.
+inline void CountPairs(StretchCounts& n, __m128i c, __m128i comma, __m128i mark, __m128i markBefore,
+                       __m128i keep) {
+  CountCodes(n.pairSpaces, _mm_and_si128(CodesEqual(c, kIdeographicSpace), keep));
+  CountCodes(n.hiragana, _mm_and_si128(CodesInRange(c, 0x829F, 0x82F1), keep));  // ぁ-ん
+  CountCodes(n.katakana, _mm_and_si128(CodesInRange(c, 0x8340, 0x8393), keep));  // ァ-ン
+  CountCodes(n.kanji, _mm_and_si128(CodesInRange(c, 0x889F, 0xFFFF), keep));     // 亜 and up
+  CountCodes(n.pairCommas, _mm_and_si128(comma, keep));
+  // A terminator ends a sentence unless punctuation directly precedes it.
+  const __m128i endsSentence = _mm_andnot_si128(markBefore, _mm_andnot_si128(comma, mark));
+  CountCodes(n.pairSentences, _mm_and_si128(endsSentence, keep));
+}
+
+// A stretch of two-byte characters from next on, up to end, 8 pairs at a
+// time, as far as the bytes hold whole pairs: any pair but for those named at
+// kBracketsLow, and punctuation and 』 where they find the line full. Returns
+// where it ends.
+inline const unsigned char* PairStretch(const unsigned char* next, const unsigned char* end,
+                                        StretchState& s, StretchCounts& n) {
+  const unsigned char* const start = next;
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  // Whether the character before lane 0 is punctuation.
+  __m128i markBefore = _mm_cvtsi32_si128(s.markBefore ? 0xFFFF : 0);
+  for (std::ptrdiff_t left = (end - next) / 2; left > 0; left = (end - next) / 2) {
+    // Eight byte pairs as codes, lead x 256 + trail: the bytes of each 16-bit lane swapped.
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const __m128i c = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+    // A pair begins with a lead byte, 0x80-0x9F or 0xE0-0xFF: the codes
+    // 0x8000-0x9FFF and 0xE000-0xFFFF, which are below 0 as signed 16-bit lanes.
+    const __m128i noPair =
+        _mm_or_si128(_mm_cmpgt_epi16(c, Codes(-1)), CodesInRange(c, 0xA000, 0xDFFF));
+    const __m128i comma =
+        _mm_or_si128(CodesEqual(c, kIdeographicComma), CodesEqual(c, kFullWidthComma));
+    const __m128i mark = _mm_or_si128(CodesInRange(c, kMarksLow, kMarksHigh),
+                                      CodesInRange(c, kMoreMarksLow, kMoreMarksHigh));
+    const __m128i hangs = _mm_or_si128(mark, CodesEqual(c, kClosingDoubleBracket));
+    __m128i stop = _mm_or_si128(noPair, CodesInRange(c, kBracketsLow, kBracketsHigh));
+    stop = _mm_or_si128(stop, CodesInRange(c, kWiWeLow, kWiWeHigh));
+    stop = _mm_or_si128(stop, CodesInRange(c, kDigitsLatinLow, kDigitsLatinHigh));
+    auto stopBits = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    stopBits |= static_cast<unsigned>(_mm_movemask_epi8(hangs)) & FullLinePairBits(s.column);
+    if (left < 8) stopBits |= 0xFFFFU << (2 * left);
+    const __m128i before = _mm_or_si128(_mm_slli_si128(mark, 2), markBefore);
+    if (stopBits == 0) {
+      CountPairs(n, c, comma, mark, before, _mm_set1_epi8(-1));
+      Advance(s, 8);
+      next += 16;
+      markBefore = _mm_srli_si128(mark, 14);
+      s.lastIsPair = true;
+      continue;
+    }
+    const int taken = __builtin_ctz(stopBits) / 2;
+    CountPairs(n, c, comma, mark, before, _mm_cmpgt_epi16(Codes(taken), lanes));
+    Advance(s, taken);
+    next += 2 * taken;
+    if (taken > 0) {
+      markBefore = _mm_cvtsi32_si128(_mm_movemask_epi8(mark) >> (2 * taken - 1));
+      s.lastIsPair = true;
+    }
+    break;
+  }
+  s.markBefore = (_mm_cvtsi128_si32(markBefore) & 1) != 0;
+  if (next != start) s.digitBefore = false;
+  return next;
+}
+
+#else  // the portable stretches, one character at a time
+
+using StretchCounts = StretchTallies;
+
+StretchTallies Sums(const StretchCounts& n, std::int32_t /*chars*/) { return n; }
+
+// An ASCII stretch from next on, up to end: the bytes 0x01-0x7F but for the
+// line break, a digit after a digit, and , ! ? where they find the line full.
+// Returns where it ends.
+inline const unsigned char* AsciiStretch(const unsigned char* next, const unsigned char* end,
+                                         StretchState& s, StretchCounts& n) {
+  for (; next < end; ++next) {
+    const int c = *next;
+    const bool digit = IsAsciiDigit(c);
+    const bool comma = c == ',';
+    const bool mark = comma || c == '!' || c == '?';
+    if (!InRange(c, 0x01, 0x7F) || c == kLineBreak || (digit && s.digitBefore) ||
+        (mark && s.column >= kCellsPerLine)) {
+      break;
+    }
+    n.total += c != ' ';
+    n.latin += IsLatin(c);
+    n.digits += digit;
+    n.commas += comma;
+    n.sentences += mark && !comma && !s.markBefore;
+    Advance(s, 1);
+    s.digitBefore = digit;
+    s.markBefore = mark;
+    s.lastIsPair = false;
+  }
+  return next;
+}
+
+// A stretch of two-byte characters from next on, up to end, as far as the
+// bytes hold whole pairs: any pair but for those named at kBracketsLow, and
+// punctuation and 』 where they find the line full. Returns where it ends.
+inline const unsigned char* PairStretch(const unsigned char* next, const unsigned char* end,
+                                        StretchState& s, StretchCounts& n) {
+  for (; end - next >= 2; next += 2) {
+    const int c = next[0] * 256 + next[1];
+    const bool comma = c == kIdeographicComma || c == kFullWidthComma;
+    const bool mark =
+        InRange(c, kMarksLow, kMarksHigh) || InRange(c, kMoreMarksLow, kMoreMarksHigh);
+    const bool hangs = mark || c == kClosingDoubleBracket;
+    if (!IsLeadByte(next[0]) || InRange(c, kBracketsLow, kBracketsHigh) ||
+        InRange(c, kWiWeLow, kWiWeHigh) || InRange(c, kDigitsLatinLow, kDigitsLatinHigh) ||
+        (hangs && s.column >= kCellsPerLine)) {
+      break;
+    }
+    // Without ヰ ヱ, each set of a pair is the range of the rules.
+    n.total += c != kIdeographicSpace;
+    n.hiragana += IsHiragana(c);
+    n.katakana += IsKatakana(c);
+    n.kanji += IsKanji(c);
+    n.commas += comma;
+    n.sentences += mark && !comma && !s.markBefore;
+    Advance(s, 1);
+    s.digitBefore = false;
+    s.markBefore = mark;
+    s.lastIsPair = true;
+  }
+  return next;
+}
+
+#endif
 
 // The state of one analysis: the tallies and what the rules remember between characters.
 //
@@ -242,12 +510,20 @@ class Analysis {
   // limits, so that they cannot take one past them.
   const unsigned char* Stretches(const unsigned char* next, const unsigned char* const end) {
     if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
+    StretchState s;
+    s.column = column_;
+    s.digitBefore = IsAsciiDigit(prevCode_);
+    s.markBefore = prevClass_ != CharClass::None;
+    StretchCounts counts;
     for (;;) {
       const unsigned char* const from = next;
-      if (next < end && *next < 0x80) next = AsciiStretch(next, end);
-      if (end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, end);
-      if (next == from) return next;
+      if (next < end && *next < 0x80) next = AsciiStretch(next, end, s, counts);
+      if (end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, end, s, counts);
+      if (next == from) break;
     }
+    if (s.chars > 0)
+      EndStretches(s, Sums(counts, s.chars), s.lastIsPair ? next[-2] * 256 + next[-1] : next[-1]);
+    return next;
   }
 
  private:
@@ -288,18 +564,8 @@ class Analysis {
     return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
   }
 
-  // A stretch of ASCII characters from next on: the bytes 0x01-0x7F but for
-  // the line break, a digit after a digit, and , ! ? on a full line.
-  const unsigned char* AsciiStretch(const unsigned char* next, const unsigned char* end);
-
-  // A stretch of two-byte characters from next on, as far as the bytes hold
-  // whole pairs: any pair but for those named at kBracketsLow and punctuation
-  // or 』 on a full line.
-  const unsigned char* PairStretch(const unsigned char* next, const unsigned char* end);
-
-  // Adds what the chars characters of a stretch, the last of code lastCode, gave; column is where
-  // they leave the manuscript line.
-  void EndStretch(std::int32_t chars, const StretchTallies& added, int column, int lastCode) {
+  // Adds what the stretches of a call gave, ending in state s with a character of code lastCode.
+  void EndStretches(const StretchState& s, const StretchTallies& added, int lastCode) {
     stats_.total += added.total;
     stats_.hiragana += added.hiragana;
     stats_.katakana += added.katakana;
@@ -308,13 +574,13 @@ class Analysis {
     stats_.digits += added.digits;
     stats_.commas += added.commas;
     stats_.sentences += added.sentences;
-    stats_.manuscriptLines += added.manuscriptLines;
+    stats_.manuscriptLines += s.lines;
     if (stats_.bracketDepth > 0) {  // a stretch holds no bracket: the depth stays as it is
       stats_.bracketedChars += added.total;
       stats_.bracketedSentences += added.sentences;
     }
-    column_ = column;
-    lineChars_ += chars;
+    column_ = s.column;
+    lineChars_ += s.chars;
     prevCode_ = lastCode;
     prevClass_ = ClassOf(lastCode);
     CheckColumn();
@@ -337,221 +603,6 @@ class Analysis {
   int column_;              // cells used on the current manuscript line
   CharClass prevClass_;     // class of the previous character
 };
-
-// Where the characters of a stretch go on manuscript paper: each takes the
-// next cell, or begins a new line in its first cell when the line is full.
-// Starting with column cells used, the character in position k of a block
-// (counting from 0) therefore finds the line full exactly when column + k is
-// 20: the cells before it are column + k, or column + k - 20 after a new
-// line, and a block has at most 16 characters. That is where punctuation
-// and 』 would hang instead, and where a stretch stops before them.
-//
-// Advances column over taken characters (at most 16); returns the new lines begun.
-inline std::int32_t AdvanceColumn(int& column, int taken) {
-  column += taken;
-  if (column <= kCellsPerLine) return 0;
-  column -= kCellsPerLine;
-  return 1;
-}
-
-#if VELTOMA_SSE2
-
-const unsigned char* Analysis::AsciiStretch(const unsigned char* next,
-                                            const unsigned char* const end) {
-  const unsigned char* const start = next;
-  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i zero = _mm_setzero_si128();
-  // The counts of each byte lane, at most 32 in a run of one block.
-  __m128i total = zero;
-  __m128i latin = zero;
-  __m128i digits = zero;
-  __m128i commas = zero;
-  __m128i sentences = zero;
-  // Whether the character before each lane is an ASCII digit, and whether it
-  // is punctuation: for lane 0 the last character before the block.
-  __m128i digitBefore = _mm_cvtsi32_si128(IsAsciiDigit(prevCode_) ? 0xFF : 0);
-  __m128i markBefore = _mm_cvtsi32_si128(prevClass_ != CharClass::None ? 0xFF : 0);
-  int column = column_;
-  std::int32_t lines = 0;
-  for (std::ptrdiff_t left = end - next; left > 0; left = end - next) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    const __m128i digit = BytesInRange(b, '0', '9');
-    const __m128i comma = BytesEqual(b, ',');
-    const __m128i mark = _mm_or_si128(comma, _mm_or_si128(BytesEqual(b, '!'), BytesEqual(b, '?')));
-    const __m128i fullLine = _mm_cmpeq_epi8(lanes, Bytes(kCellsPerLine - column));
-    // Left to the character steps: 0x00 and 0x80-0xFF (below 1 as signed
-    // bytes), the line break, a digit after a digit, punctuation on a full line.
-    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(b, Bytes(1)), BytesEqual(b, kLineBreak));
-    stop = _mm_or_si128(stop,
-                        _mm_and_si128(digit, _mm_or_si128(_mm_slli_si128(digit, 1), digitBefore)));
-    stop = _mm_or_si128(stop, _mm_and_si128(mark, fullLine));
-    if (left < 16)
-      stop = _mm_or_si128(stop, _mm_cmpgt_epi8(lanes, Bytes(static_cast<int>(left) - 1)));
-    const int stopBits = _mm_movemask_epi8(stop);
-    const int taken = stopBits == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(stopBits));
-    const __m128i keep = _mm_cmpgt_epi8(Bytes(taken), lanes);
-    // A terminator ends a sentence unless punctuation directly precedes it.
-    const __m128i endsSentence = _mm_andnot_si128(_mm_or_si128(_mm_slli_si128(mark, 1), markBefore),
-                                                  _mm_andnot_si128(comma, mark));
-    const __m128i letter = _mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'));
-    Count(total, _mm_andnot_si128(BytesEqual(b, ' '), keep));
-    Count(latin, _mm_and_si128(letter, keep));
-    Count(digits, _mm_and_si128(digit, keep));
-    Count(commas, _mm_and_si128(comma, keep));
-    Count(sentences, _mm_and_si128(endsSentence, keep));
-    lines += AdvanceColumn(column, taken);
-    next += taken;
-    if (taken < 16) break;
-    digitBefore = _mm_srli_si128(digit, 15);
-    markBefore = _mm_srli_si128(mark, 15);
-  }
-  const auto chars = static_cast<std::int32_t>(next - start);
-  if (chars == 0) return next;
-  StretchTallies added;
-  added.total = SumOfBytes(total);
-  added.latin = SumOfBytes(latin);
-  added.digits = SumOfBytes(digits);
-  added.commas = SumOfBytes(commas);
-  added.sentences = SumOfBytes(sentences);
-  added.manuscriptLines = lines;
-  EndStretch(chars, added, column, next[-1]);
-  return next;
-}
-
-const unsigned char* Analysis::PairStretch(const unsigned char* next,
-                                           const unsigned char* const end) {
-  const unsigned char* const start = next;
-  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m128i zero = _mm_setzero_si128();
-  // The counts of each 16-bit lane, at most 32 in a run of one block.
-  __m128i total = zero;
-  __m128i hiragana = zero;
-  __m128i katakana = zero;
-  __m128i kanji = zero;
-  __m128i commas = zero;
-  __m128i sentences = zero;
-  // Whether the character before each lane is punctuation: for lane 0 the last one before the
-  // block.
-  __m128i markBefore = _mm_cvtsi32_si128(prevClass_ != CharClass::None ? 0xFFFF : 0);
-  int column = column_;
-  std::int32_t lines = 0;
-  for (std::ptrdiff_t left = (end - next) / 2; left > 0; left = (end - next) / 2) {
-    // Eight byte pairs as codes, lead x 256 + trail: the bytes of each 16-bit lane swapped.
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
-    const __m128i c = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
-    // A pair begins with a lead byte: 0x80-0x9F or 0xE0-0xFF.
-    const __m128i pair =
-        _mm_or_si128(CodesInRange(c, 0x8000, 0x9FFF), CodesInRange(c, 0xE000, 0xFFFF));
-    const __m128i comma =
-        _mm_or_si128(CodesEqual(c, kIdeographicComma), CodesEqual(c, kFullWidthComma));
-    const __m128i mark = _mm_or_si128(CodesInRange(c, kMarksLow, kMarksHigh),
-                                      CodesInRange(c, kMoreMarksLow, kMoreMarksHigh));
-    const __m128i hangs = _mm_or_si128(mark, CodesEqual(c, kClosingDoubleBracket));
-    const __m128i fullLine = _mm_cmpeq_epi16(lanes, Codes(kCellsPerLine - column));
-    __m128i stop = _mm_cmpeq_epi16(pair, zero);
-    stop = _mm_or_si128(stop, CodesInRange(c, kBracketsLow, kBracketsHigh));
-    stop = _mm_or_si128(stop, CodesInRange(c, kWiWeLow, kWiWeHigh));
-    stop = _mm_or_si128(stop, CodesInRange(c, kDigitsLatinLow, kDigitsLatinHigh));
-    stop = _mm_or_si128(stop, _mm_and_si128(hangs, fullLine));
-    if (left < 8)
-      stop = _mm_or_si128(stop, _mm_cmpgt_epi16(lanes, Codes(static_cast<int>(left) - 1)));
-    const int stopBits = _mm_movemask_epi8(stop);
-    const int taken = stopBits == 0 ? 8 : __builtin_ctz(static_cast<unsigned>(stopBits)) / 2;
-    const __m128i keep = _mm_cmpgt_epi16(Codes(taken), lanes);
-    // A terminator ends a sentence unless punctuation directly precedes it.
-    const __m128i endsSentence = _mm_andnot_si128(_mm_or_si128(_mm_slli_si128(mark, 2), markBefore),
-                                                  _mm_andnot_si128(comma, mark));
-    CountCodes(total, _mm_andnot_si128(CodesEqual(c, kIdeographicSpace), keep));
-    CountCodes(hiragana, _mm_and_si128(CodesInRange(c, 0x829F, 0x82F1), keep));  // ぁ-ん
-    CountCodes(katakana, _mm_and_si128(CodesInRange(c, 0x8340, 0x8393), keep));  // ァ-ン
-    // 亜 and every code above it; a pair, not a one-byte character and the next byte.
-    CountCodes(kanji, _mm_and_si128(_mm_and_si128(CodesInRange(c, 0x889F, 0xFFFF), pair), keep));
-    CountCodes(commas, _mm_and_si128(comma, keep));
-    CountCodes(sentences, _mm_and_si128(endsSentence, keep));
-    lines += AdvanceColumn(column, taken);
-    next += 2 * taken;
-    if (taken < 8) break;
-    markBefore = _mm_srli_si128(mark, 14);
-  }
-  const auto chars = static_cast<std::int32_t>((next - start) / 2);
-  if (chars == 0) return next;
-  StretchTallies added;
-  added.total = SumOfCodes(total);
-  added.hiragana = SumOfCodes(hiragana);
-  added.katakana = SumOfCodes(katakana);
-  added.kanji = SumOfCodes(kanji);
-  added.commas = SumOfCodes(commas);
-  added.sentences = SumOfCodes(sentences);
-  added.manuscriptLines = lines;
-  EndStretch(chars, added, column, next[-2] * 256 + next[-1]);
-  return next;
-}
-
-#else  // the portable stretches, one character at a time
-
-const unsigned char* Analysis::AsciiStretch(const unsigned char* next,
-                                            const unsigned char* const end) {
-  const unsigned char* const start = next;
-  StretchTallies added;
-  int column = column_;
-  int prev = prevCode_;
-  bool markBefore = prevClass_ != CharClass::None;
-  for (; next < end; ++next) {
-    const int c = *next;
-    const bool digit = IsAsciiDigit(c);
-    const bool comma = c == ',';
-    const bool mark = comma || c == '!' || c == '?';
-    if (!InRange(c, 0x01, 0x7F) || c == kLineBreak || (digit && IsAsciiDigit(prev)) ||
-        (mark && column >= kCellsPerLine)) {
-      break;
-    }
-    added.total += c != ' ';
-    added.latin += IsLatin(c);
-    added.digits += digit;
-    added.commas += comma;
-    added.sentences += mark && !comma && !markBefore;
-    added.manuscriptLines += AdvanceColumn(column, 1);
-    markBefore = mark;
-    prev = c;
-  }
-  const auto chars = static_cast<std::int32_t>(next - start);
-  if (chars > 0) EndStretch(chars, added, column, next[-1]);
-  return next;
-}
-
-const unsigned char* Analysis::PairStretch(const unsigned char* next,
-                                           const unsigned char* const end) {
-  const unsigned char* const start = next;
-  StretchTallies added;
-  int column = column_;
-  bool markBefore = prevClass_ != CharClass::None;
-  for (; end - next >= 2; next += 2) {
-    const int c = next[0] * 256 + next[1];
-    const bool comma = c == kIdeographicComma || c == kFullWidthComma;
-    const bool mark =
-        InRange(c, kMarksLow, kMarksHigh) || InRange(c, kMoreMarksLow, kMoreMarksHigh);
-    const bool hangs = mark || c == kClosingDoubleBracket;
-    if (!IsLeadByte(next[0]) || InRange(c, kBracketsLow, kBracketsHigh) ||
-        InRange(c, kWiWeLow, kWiWeHigh) || InRange(c, kDigitsLatinLow, kDigitsLatinHigh) ||
-        (hangs && column >= kCellsPerLine)) {
-      break;
-    }
-    // Without ヰ ヱ, each set of a pair is the range of the rules.
-    added.total += c != kIdeographicSpace;
-    added.hiragana += IsHiragana(c);
-    added.katakana += IsKatakana(c);
-    added.kanji += IsKanji(c);
-    added.commas += comma;
-    added.sentences += mark && !comma && !markBefore;
-    added.manuscriptLines += AdvanceColumn(column, 1);
-    markBefore = mark;
-  }
-  const auto chars = static_cast<std::int32_t>((next - start) / 2);
-  if (chars > 0) EndStretch(chars, added, column, next[-2] * 256 + next[-1]);
-  return next;
-}
-
-#endif
 
 }  // namespace
 

@@ -1,47 +1,55 @@
-// veltoma-bench: the speed of AnalyzeFile on a large prose text, against two
-// references over the same file in the same run.
+// veltoma-bench: the speed of the whole `veltoma-cli --json FILE` process on
+// 64 MiB texts of three kinds, against three references over the same file,
+// in the same session:
 //
-// The floor is the same file read with plain 512-byte read() calls and
-// nothing else; the decode is `iconv -f CP932 -t UTF-8 FILE >/dev/null`. The
-// three are timed in turn, round after round with the file in the page cache,
-// and each keeps its best round, so that a noisy machine slows all three alike
-// and the ratios stay meaningful. With --check the exit status tells whether
-// AnalyzeFile met its targets: no slower than iconv, at most 3 times the floor.
+//   dd if=FILE of=/dev/null bs=512   the reads in 512-byte blocks, the floor of any analysis
+//   wc -l FILE                       one pass over the bytes, as fast as a pass can be
+//   iconv -f CP932 -t UTF-8 FILE     a decode of the same Shift_JIS text
 //
-// veltoma-bench --write PATH [--mib N] only writes the prose file.
+// The texts are literature (the real texts beside the checkout, else the
+// generated prose), technical Japanese (the manual pages of manpages-ja) and
+// English (the licence texts of the system), each repeated to 64 MiB with
+// CR LF line ends by bench/write-texts; a kind whose sources are missing is
+// skipped, saying why. The four commands run in turn, round after round, with
+// the file in the page cache, and each keeps the median of its rounds, so that
+// a noisy machine slows all four alike. The report gives the medians and the
+// ratios of the targets:
+//
+//   what veltoma-cli adds beyond the 512-byte reads, at most 5 times one wc -l pass;
+//   veltoma-cli at most 0.8 times iconv, for literature and technical text.
+//
+// With --check the exit status tells whether every target was met.
+// veltoma-bench --write PATH [--mib N] only writes the generated prose.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "analysis/text_stats.h"
 #include "bench/prose.h"
 
 namespace {
 
-constexpr double kMaxRatioToReads = 3.0;
-constexpr double kMaxRatioToIconv = 1.0;
+constexpr double kMaxBeyondReadsToWc = 5.0;
+constexpr double kMaxToIconv = 0.8;
 
 // "%.*f" through to_chars, in "C" style whatever the locale.
 std::string Fixed(double value, int decimals) {
   char text[64];
   const char* end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return std::string(text, static_cast<std::size_t>(end - text));
-}
-
-std::string Int(std::int64_t value) {
-  char text[24];
-  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
   return std::string(text, static_cast<std::size_t>(end - text));
 }
 
@@ -52,71 +60,81 @@ std::string Pad(const std::string& text, std::size_t width) {
 
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+std::int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
-// The floor: the file read in 512-byte blocks, the bytes not looked at. -1 when it cannot be read.
-double TimeReads(const char* path) {
-  const auto start = std::chrono::steady_clock::now();
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  unsigned char buffer[512];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-  }
-  close(fd);
-  return got < 0 ? -1 : SecondsSince(start);
-}
-
-// The analysis itself; -1 when it does not succeed.
-double TimeAnalysis(const char* path, TextStats& stats) {
-  const auto start = std::chrono::steady_clock::now();
-  const AnalyzeResult result = AnalyzeFile(path, stats);
-  return result == AnalyzeOk ? SecondsSince(start) : -1;
-}
-
-// The decode: iconv run on the file, its output to /dev/null; -1 when it does not succeed.
-double TimeIconv(const char* path) {
+// The seconds that the command takes, its output and errors to /dev/null; -1 when it fails.
+double TimeCommand(const std::vector<std::string>& command) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = "iconv";
-  char from[] = "-f";
-  char fromCode[] = "CP932";
-  char to[] = "-t";
-  char toCode[] = "UTF-8";
-  std::string file = path;
-  char* argv[] = {program, from, fromCode, to, toCode, file.data(), nullptr};
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
-  const double seconds = SecondsSince(start);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double Smaller(double best, double now) { return best < 0 || now < best ? now : best; }
-
-std::int64_t FileSize(const char* path) {
-  struct stat info {};
-  return stat(path, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+// Runs the command with its output shown; whether it succeeded.
+bool Run(const std::vector<std::string>& command) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string Share(std::int32_t count, std::int32_t total) {
-  return total > 0 ? Fixed(100.0 * count / total, 1) + "%" : "-";
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// The first line of the file, or "" when there is none.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+struct Kind {
+  const char* name;  // the file's name in the folder, without .txt
+  bool iconvTarget;  // whether the target against iconv holds for it
+};
+
+const Kind kKinds[] = {{"literature", true}, {"technical", true}, {"english", false}};
+
+// One command of the comparison.
+struct Timed {
+  const char* label;
+  std::vector<std::string> command;
+  std::vector<double> seconds;
+};
 
 int Usage() {
   std::fputs(
-      "Usage: veltoma-bench [--file PATH] [--mib N] [--repeat N] [--check]\n"
+      "Usage: veltoma-bench [--texts FOLDER] [--rounds N] [--cli VELTOMA-CLI] [--check]\n"
       "       veltoma-bench --write PATH [--mib N]\n"
-      "Times AnalyzeFile on a prose file of N MiB (64 by default), written to PATH\n"
-      "when it is not there, against 512-byte reads and iconv over the same file.\n",
+      "Times the whole veltoma-cli --json process on 64 MiB of literature, technical and\n"
+      "English text, written to FOLDER when they are not there, against dd bs=512, wc -l\n"
+      "and iconv -f CP932 -t UTF-8 over the same files. --write only writes generated prose.\n",
       stderr);
   return 2;
 }
@@ -130,79 +148,109 @@ bool ParseCount(const char* text, int& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = std::string(VELTOMA_BENCH_TEMP_DIR) + "/prose-64.txt";
-  bool pathGiven = false;
-  bool writeOnly = false;
+  std::string folder = std::string(VELTOMA_BENCH_TEMP_DIR) + "/texts";
+  std::string cli = VELTOMA_CLI;
+  std::string writePath;
   bool check = false;
   int mib = 64;
-  int repeat = 7;
+  int rounds = 11;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if ((arg == "--file" || arg == "--write") && hasValue) {
-      path = argv[++i];
-      pathGiven = true;
-      writeOnly = arg == "--write";
+    if (arg == "--texts" && hasValue) {
+      folder = argv[++i];
+    } else if (arg == "--write" && hasValue) {
+      writePath = argv[++i];
+    } else if (arg == "--cli" && hasValue) {
+      cli = argv[++i];
     } else if (arg == "--mib" && hasValue) {
       if (!ParseCount(argv[++i], mib)) return Usage();
-    } else if (arg == "--repeat" && hasValue) {
-      if (!ParseCount(argv[++i], repeat)) return Usage();
+    } else if (arg == "--rounds" && hasValue) {
+      if (!ParseCount(argv[++i], rounds)) return Usage();
     } else if (arg == "--check") {
       check = true;
     } else {
       return Usage();
     }
   }
-  const std::int64_t minBytes = std::int64_t{mib} << 20;
-
-  if (writeOnly || FileSize(path.c_str()) < minBytes) {
-    if (!pathGiven) mkdir(VELTOMA_BENCH_TEMP_DIR, 0755);
-    if (!WriteProseFile(path.c_str(), minBytes)) {
-      std::fputs(("veltoma-bench: cannot write " + path + "\n").c_str(), stderr);
-      return 1;
-    }
-    if (writeOnly) return 0;
-  }
-  const std::int64_t size = FileSize(path.c_str());
-
-  // One round untimed, so that the file is in the page cache and iconv's tables are loaded.
-  TextStats stats{};
-  if (TimeReads(path.c_str()) < 0 || TimeAnalysis(path.c_str(), stats) < 0 ||
-      TimeIconv(path.c_str()) < 0) {
-    std::fputs(
-        ("veltoma-bench: " + path + " could not be read, analysed and decoded (is iconv there?)\n")
-            .c_str(),
-        stderr);
+  if (!writePath.empty()) {
+    if (WriteProseFile(writePath.c_str(), std::int64_t{mib} << 20)) return 0;
+    std::fputs(("veltoma-bench: cannot write " + writePath + "\n").c_str(), stderr);
     return 1;
   }
-  double reads = -1;
-  double analysis = -1;
-  double iconv = -1;
-  for (int round = 0; round < repeat; ++round) {
-    reads = Smaller(reads, TimeReads(path.c_str()));
-    analysis = Smaller(analysis, TimeAnalysis(path.c_str(), stats));
-    iconv = Smaller(iconv, TimeIconv(path.c_str()));
-  }
-  const double toReads = analysis / reads;
-  const double toIconv = analysis / iconv;
 
-  Print("veltoma-bench: " + path + ", " + Int(size) + " bytes (" +
-        Fixed(static_cast<double>(size) / (1 << 20), 1) + " MiB)");
-  Print("  characters " + Int(stats.total) + ": hiragana " + Share(stats.hiragana, stats.total) +
-        ", katakana " + Share(stats.katakana, stats.total) + ", kanji " +
-        Share(stats.kanji, stats.total) + ", Latin " + Share(stats.latin, stats.total) +
-        ", digits " + Share(stats.digits, stats.total) + "; " + Int(stats.sentences) +
-        " sentences, " + Int(stats.lineBreaks) + " line breaks");
-  Print("  best of " + Int(repeat) + " rounds, warm cache:");
-  Print("    " + Pad("512-byte reads (the floor)", 37) + Fixed(reads, 3) + " s");
-  Print("    " + Pad("AnalyzeFile", 37) + Fixed(analysis, 3) + " s");
-  Print("    " + Pad("iconv -f CP932 -t UTF-8 (a decode)", 37) + Fixed(iconv, 3) + " s");
-  const bool readsMet = toReads <= kMaxRatioToReads;
-  const bool iconvMet = toIconv <= kMaxRatioToIconv;
-  Print("  AnalyzeFile / reads  " + Fixed(toReads, 2) + "  (target at most " +
-        Fixed(kMaxRatioToReads, 2) + (readsMet ? ", met)" : ", MISSED)"));
-  Print("  AnalyzeFile / iconv  " + Fixed(toIconv, 2) + "  (target at most " +
-        Fixed(kMaxRatioToIconv, 2) + (iconvMet ? ", met)" : ", MISSED)"));
+  // The texts, written once and kept; the script tells what it writes or skips.
+  if (!Run({VELTOMA_BENCH_WRITE_TEXTS, folder, VELTOMA_CORPUS_DIR, argv[0], std::to_string(mib)})) {
+    std::fputs("veltoma-bench: bench/write-texts failed\n", stderr);
+    return 1;
+  }
+
+  Print("veltoma-bench: whole processes, the median of " + std::to_string(rounds) +
+        " rounds that take the four commands in turn, warm cache");
+  bool allMet = true;
+  int measured = 0;
+  for (const Kind& kind : kKinds) {
+    const std::string path = folder + "/" + kind.name + ".txt";
+    const std::int64_t size = FileSize(path);
+    if (size < 0) {
+      Print(std::string("  ") + kind.name + ": skipped, " +
+            FirstLine(folder + "/" + kind.name + ".skipped"));
+      continue;
+    }
+    std::vector<Timed> timed = {
+        {"dd bs=512", {"dd", "if=" + path, "of=/dev/null", "bs=512"}, {}},
+        {"wc -l", {"wc", "-l", path}, {}},
+        {"iconv -f CP932 -t UTF-8", {"iconv", "-f", "CP932", "-t", "UTF-8", path}, {}},
+        {"veltoma-cli --json", {cli, "--json", path}, {}},
+    };
+    // One round untimed, so that the file is in the page cache and every program is loaded.
+    for (Timed& t : timed) {
+      if (TimeCommand(t.command) < 0) {
+        std::fputs(("veltoma-bench: " + t.command[0] + " failed on " + path + "\n").c_str(),
+                   stderr);
+        return 1;
+      }
+    }
+    for (int round = 0; round < rounds; ++round) {
+      for (Timed& t : timed) t.seconds.push_back(TimeCommand(t.command));
+    }
+    std::vector<double> median;
+    for (const Timed& t : timed) {
+      if (*std::min_element(t.seconds.begin(), t.seconds.end()) < 0) {
+        std::fputs(("veltoma-bench: " + t.command[0] + " failed on " + path + "\n").c_str(),
+                   stderr);
+        return 1;
+      }
+      median.push_back(Median(t.seconds));
+    }
+    const double reads = median[0];
+    const double wc = median[1];
+    const double iconv = median[2];
+    const double veltoma = median[3];
+    const double beyondToWc = (veltoma - reads) / wc;
+    const double toIconv = veltoma / iconv;
+    const bool beyondMet = beyondToWc <= kMaxBeyondReadsToWc;
+    const bool iconvMet = !kind.iconvTarget || toIconv <= kMaxToIconv;
+    allMet = allMet && beyondMet && iconvMet;
+    ++measured;
+
+    Print(std::string("  ") + kind.name + ", " + std::to_string(size) + " bytes (" +
+          Fixed(static_cast<double>(size) / (1 << 20), 1) + " MiB):");
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+      Print("    " + Pad(timed[i].label, 26) + Fixed(median[i], 3) + " s");
+    }
+    Print("    beyond the reads / wc -l  " + Fixed(beyondToWc, 2) + "  (" +
+          Fixed(veltoma - reads, 3) + " s; target at most " + Fixed(kMaxBeyondReadsToWc, 1) +
+          (beyondMet ? ", met)" : ", MISSED)"));
+    Print("    veltoma-cli / iconv       " + Fixed(toIconv, 2) +
+          (kind.iconvTarget
+               ? "  (target at most " + Fixed(kMaxToIconv, 1) + (iconvMet ? ", met)" : ", MISSED)")
+               : "  (no target)"));
+  }
   std::fflush(stdout);
-  return check && !(readsMet && iconvMet) ? 1 : 0;
+  if (measured == 0) {
+    std::fputs("veltoma-bench: no text could be written\n", stderr);
+    return 1;
+  }
+  return check && !allMet ? 1 : 0;
 }
