@@ -1,0 +1,25 @@
+// A text held in memory, read through TextReader::OpenSource in blocks of a chosen size.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "analysis/text_reader.h"
+
+struct MemorySource {
+  std::string bytes;                 // the file's bytes
+  int blockSize = kReaderBlockSize;  // the most that one read hands out
+  std::size_t at = 0;                // how far the reads have come
+
+  // A BlockReader: up to size bytes, no more than blockSize, 0 at the end.
+  static int Read(void* self, unsigned char* buffer, int size) {
+    auto* source = static_cast<MemorySource*>(self);
+    const std::size_t n =
+        std::min({source->bytes.size() - source->at, static_cast<std::size_t>(size),
+                  static_cast<std::size_t>(source->blockSize)});
+    std::copy_n(source->bytes.begin() + static_cast<std::ptrdiff_t>(source->at), n, buffer);
+    source->at += n;
+    return static_cast<int>(n);
+  }
+};
