@@ -12,9 +12,9 @@ bool In(int c, std::initializer_list<int> codes) {
 
 bool Between(int c, int low, int high) { return low <= c && c <= high; }
 
-}  // namespace
-
-AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
+// The naive analysis; column receives the cells used at the end, which hanging punctuation
+// takes past 20.
+AnalyzeResult ReferenceCells(const std::string& fileBytes, TextStats& stats, std::int64_t& column) {
   // The text rules, applied to the whole file at once.
   std::vector<int> text;
   for (char ch : fileBytes) {
@@ -24,14 +24,14 @@ AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
   }
 
   stats = TextStats{};
-  std::int64_t column = 0;  // wide enough never to overflow
+  column = 0;
   int prevCode = 0;
   int prevClass = 0;  // 0 none, 1 comma, 2 terminator
   for (size_t i = 0; i < text.size(); ++i) {
     int c = text[i];
     if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
       ++i;
-      c = c * 256 + (i < text.size() ? text[i] : -1);
+      c = c * 256 + (i < text.size() ? text[i] : kEndOfText);
     }
     if (c == 0) return AnalyzeContainsNul;
 
@@ -83,6 +83,15 @@ AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats) {
     }
   }
   return AnalyzeOk;
+}
+
+}  // namespace
+
+AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats, int* column) {
+  std::int64_t cells = 0;
+  const AnalyzeResult result = ReferenceCells(fileBytes, stats, cells);
+  if (column != nullptr) *column = static_cast<int>(std::min<std::int64_t>(cells, 20));
+  return result;
 }
 
 std::string StatsDifference(const TextStats& a, const TextStats& b) {

@@ -9,8 +9,11 @@
 
 #include "analysis/text_stats.h"
 
-// The tallies and result that the analysis of a file holding these bytes must give.
-AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats);
+// The tallies and result that the analysis of a file holding these bytes must give; column,
+// when not null, receives the cells used on the last manuscript line at the end, at most 20
+// (a full line stays full while punctuation hangs beyond it).
+AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats,
+                               int* column = nullptr);
 
 // "name=value" for each field in which a and b differ, joined by blanks; "" when equal.
 std::string StatsDifference(const TextStats& a, const TextStats& b);

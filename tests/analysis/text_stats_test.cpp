@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_stats.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
@@ -377,6 +379,43 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
       const Analysis got = Analyze(text);
       ASSERT_EQ(got.result, wantResult) << "size " << size << " round " << round;
       ASSERT_EQ(StatsDifference(got.stats, want), "") << "size " << size << " round " << round;
+    }
+  }
+}
+
+// Two characters side by side after a filler of every length from 0 to 40,
+// so that they fall on every place of a 16-byte block, on each side of a
+// block edge, and on every cell of the manuscript line, the 20th included:
+// the characters that decide where a stretch of ASCII or of pairs ends, or
+// that carry over from one block or one stretch to the next (a digit after a
+// digit, a terminator after punctuation), against the naive reference. The
+// texts are read from memory, in blocks of 512 bytes and of 7.
+TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
+  const std::vector<std::string> characters = {
+      "あ", "a", "1",  "、", "。",   "，", "？", "！", "』", ",",        "!",  "?",   "「",
+      "」", " ", "　", "\n", "\r\n", "ｱ",  "０", "ヰ", "Ａ", "\x81\x7F", "\t", "\x82"};
+  for (const char* filler : {"あ", "a", "い1"}) {
+    for (int length = 0; length <= 40; ++length) {
+      for (const std::string& first : characters) {
+        for (const std::string& second : characters) {
+          const std::string text = Repeat(filler, length) + first + second + "z" + filler;
+          TextStats want{};
+          int wantColumn = 0;
+          const AnalyzeResult wantResult = ReferenceAnalyze(text, want, &wantColumn);
+          for (int blockSize : {kReaderBlockSize, 7}) {
+            MemorySource source{text, blockSize};
+            TextReader reader;
+            reader.OpenSource(MemorySource::Read, &source);
+            AnalysisState got;
+            ASSERT_EQ(ContinueAnalysis(reader, got), wantResult) << text;
+            ASSERT_EQ(StatsDifference(got.stats, want), "")
+                << length << " x " << filler << ", then " << first << second << ", blocks of "
+                << blockSize;
+            ASSERT_EQ(got.column, wantColumn) << length << " x " << filler << ", then " << first
+                                              << second << ", blocks of " << blockSize;
+          }
+        }
+      }
     }
   }
 }
