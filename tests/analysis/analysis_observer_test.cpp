@@ -77,6 +77,12 @@ TEST(AnalysisObserver, PlacesOfCornerBrackets) {
       {"runs of plain letters between brackets",
        kOpen + Repeat(kA, 30) + kClose + "\n\n" + kHalfOpen,
        {{true, 1, 1}, {false, 1, 32}, {true, 3, 1}}},
+      {"ASCII, digits after digits and line breaks each count once",
+       "ab 12345, x!" + kOpen + "\r\nxyz" + kHalfClose,
+       {{true, 1, 13}, {false, 2, 4}}},
+      {"punctuation that hangs beyond a full line still counts",
+       Repeat(kA, 20) + kFullStop + "\x81\x41" + kClose,
+       {{false, 1, 23}}},
   };
   for (const Case& c : cases) {
     for (bool everyCharacter : {false, true}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,18 +20,20 @@
 
 namespace {
 
-// Everything the reader delivers before its first -1; it must then keep returning -1.
+// Everything the reader delivers before its first kEndOfText, which it must then keep returning.
 std::string ReadAll(const std::string& content) {
   TempFile file(content);
   TextReader reader;
   EXPECT_TRUE(reader.Open(file.path()));
   std::string text;
-  for (int b = reader.Next(); b != -1; b = reader.Next()) {
+  for (int b = reader.Next(); b != kEndOfText; b = reader.Next()) {
     EXPECT_GE(b, 0);
     EXPECT_LE(b, 255);
     text.push_back(static_cast<char>(b));
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(reader.Next(), -1) << "after the end, call " << i;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(reader.Next(), kEndOfText) << "after the end, call " << i;
+  }
   reader.Close();
   return text;
 }
@@ -96,6 +100,32 @@ TEST(TextReader, BlockEdgesMakeNoDifference) {
     }
     EXPECT_EQ(ReadAll(withEnd), expected) << "0x1A at " << at;
   }
+}
+
+// The reader asks its source for one whole block at a time, and for no block
+// after the source has ended.
+TEST(TextReader, ReadsInBlocksOf512Bytes) {
+  struct CountingSource {
+    std::string bytes;
+    std::size_t at = 0;
+    std::vector<int> asked = {};  // the size of each read
+    static int Read(void* self, unsigned char* buffer, int size) {
+      auto* source = static_cast<CountingSource*>(self);
+      source->asked.push_back(size);
+      const std::size_t n = std::min(source->bytes.size() - source->at, std::size_t{512});
+      std::copy_n(source->bytes.begin() + static_cast<std::ptrdiff_t>(source->at), n, buffer);
+      source->at += n;
+      return static_cast<int>(n);
+    }
+  };
+  CountingSource source{std::string(1300, 'x')};
+  TextReader reader;
+  reader.OpenSource(CountingSource::Read, &source);
+  int delivered = 0;
+  while (reader.Next() != kEndOfText) ++delivered;
+  EXPECT_EQ(reader.Next(), kEndOfText);
+  EXPECT_EQ(delivered, 1300);
+  EXPECT_EQ(source.asked, (std::vector<int>{512, 512, 512, 512}));
 }
 
 TEST(TextReader, ReopensAfresh) {
