@@ -88,6 +88,7 @@ struct StretchState {
   int column = 0;            // cells used on the manuscript line
   std::int32_t lines = 0;    // new lines begun
   std::int32_t chars = 0;    // characters taken
+  std::int32_t pairs = 0;    // of them, two-byte characters
   bool digitBefore = false;  // the last character is an ASCII digit
   bool markBefore = false;   // the last character is punctuation (Comma or Terminator)
   bool lastIsPair = false;   // the last character is two bytes long
@@ -178,16 +179,24 @@ struct StretchCounts {
 };
 
 // What the characters of a call, chars of them, add to the tallies.
-StretchTallies Sums(const StretchCounts& n, std::int32_t chars) {
+StretchTallies Sums(const StretchCounts& n, const StretchState& s) {
   StretchTallies added;
-  added.total = chars - SumOfBytes(n.asciiSpaces) - SumOfCodes(n.pairSpaces);
-  added.hiragana = SumOfCodes(n.hiragana);
-  added.katakana = SumOfCodes(n.katakana);
-  added.kanji = SumOfCodes(n.kanji);
-  added.latin = SumOfBytes(n.latin);
-  added.digits = SumOfBytes(n.digits);
-  added.commas = SumOfBytes(n.asciiCommas) + SumOfCodes(n.pairCommas);
-  added.sentences = SumOfBytes(n.asciiSentences) + SumOfCodes(n.pairSentences);
+  added.total = s.chars;
+  if (s.pairs < s.chars) {  // ASCII characters among them
+    added.total -= SumOfBytes(n.asciiSpaces);
+    added.latin = SumOfBytes(n.latin);
+    added.digits = SumOfBytes(n.digits);
+    added.commas = SumOfBytes(n.asciiCommas);
+    added.sentences = SumOfBytes(n.asciiSentences);
+  }
+  if (s.pairs > 0) {
+    added.total -= SumOfCodes(n.pairSpaces);
+    added.hiragana = SumOfCodes(n.hiragana);
+    added.katakana = SumOfCodes(n.katakana);
+    added.kanji = SumOfCodes(n.kanji);
+    added.commas += SumOfCodes(n.pairCommas);
+    added.sentences += SumOfCodes(n.pairSentences);
+  }
   return added;
 }
 
@@ -309,6 +318,7 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
     if (stopBits == 0) {
       CountPairs(n, c, comma, mark, before, _mm_set1_epi8(-1));
       Advance(s, 8);
+      s.pairs += 8;
       next += 16;
       markBefore = _mm_srli_si128(mark, 14);
       s.lastIsPair = true;
@@ -317,6 +327,7 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
     const int taken = __builtin_ctz(stopBits) / 2;
     CountPairs(n, c, comma, mark, before, _mm_cmpgt_epi16(Codes(taken), lanes));
     Advance(s, taken);
+    s.pairs += taken;
     next += 2 * taken;
     if (taken > 0) {
       markBefore = _mm_cvtsi32_si128(_mm_movemask_epi8(mark) >> (2 * taken - 1));
@@ -333,7 +344,7 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
 
 using StretchCounts = StretchTallies;
 
-StretchTallies Sums(const StretchCounts& n, std::int32_t /*chars*/) { return n; }
+StretchTallies Sums(const StretchCounts& n, const StretchState& /*s*/) { return n; }
 
 // An ASCII stretch from next on, up to end: the bytes 0x01-0x7F but for the
 // line break, a digit after a digit, and , ! ? where they find the line full.
@@ -386,6 +397,7 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
     n.commas += comma;
     n.sentences += mark && !comma && !s.markBefore;
     Advance(s, 1);
+    ++s.pairs;
     s.digitBefore = false;
     s.markBefore = mark;
     s.lastIsPair = true;
@@ -522,7 +534,7 @@ class Analysis {
       if (next == from) break;
     }
     if (s.chars > 0)
-      EndStretches(s, Sums(counts, s.chars), s.lastIsPair ? next[-2] * 256 + next[-1] : next[-1]);
+      EndStretches(s, Sums(counts, s), s.lastIsPair ? next[-2] * 256 + next[-1] : next[-1]);
     return next;
   }
 

@@ -1,13 +1,20 @@
-// A libFuzzer target: arbitrary bytes as a text file, through the real reader,
-// AnalyzeFile and FormatResults, against the naive reference analysis.
+// A libFuzzer target: arbitrary bytes as a text, through the real reader, the
+// analysis and FormatResults, against the naive reference analysis.
 //
-// The bytes are written to a file on tmpfs (/dev/shm, else $TMPDIR, else
-// /tmp), one file per process so that -fork and -jobs workers keep apart.
-// Whatever the bytes, the analysis must give the reference's result and
-// tallies, and the formatted table must keep to what holds for every text:
-// no row longer than its room, every share between 0.00 and 100.00, no more
-// bracketed characters or sentences than there are in all. A breach aborts,
-// which libFuzzer reports with the input that caused it.
+// Each input is analysed twice. As it is: the bytes are written to a file on
+// tmpfs (/dev/shm, else $TMPDIR, else /tmp), one file per process so that
+// -fork and -jobs workers keep apart, and read through the reader's own file
+// access. And shaped as Shift_JIS text: each byte picks a character that the
+// rules single out (letters of each set, punctuation, brackets, digits,
+// spaces, line ends, lone lead bytes) and how many times it follows, so that
+// the mutations explore the stretches of letters and ASCII and where they
+// stop; that text is read from memory in blocks of a size the input chooses.
+// Whatever the bytes, the analysis must give the reference's result, tallies
+// and last manuscript column, and the formatted table must keep to what holds
+// for every text: no row longer than its room, every share between 0.00 and
+// 100.00, no more bracketed characters or sentences than there are in all. A
+// breach aborts, which libFuzzer reports with the input that caused it; so
+// does a breach of the analysis's own invariants, which the fuzz build checks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +25,9 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/text_stats.h"
+#include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_stats.h"
 #include "ui/result_format.h"
 #include "ui/result_grid.h"
@@ -73,6 +82,58 @@ void CheckShare(const ResultGrid& grid, int row) {
   }
 }
 
+// The characters a shaped text is made of, as Shift_JIS bytes; the last is a lone NUL.
+const char* const kShapes[] = {
+    "\x82\xA0", "\x82\xF1", "\x82\x9F", "\x83\x41", "\x83\x93", "\x88\x9F", "\x88\x9E",
+    "\x9F\xFC", "\xE0\x40", "\xFC\xFC", "\x83\x90", "\x83\x94", "\x81\x5B", "\x81\x40",
+    "\x81\x41", "\x81\x42", "\x81\x43", "\x81\x44", "\x81\x48", "\x81\x49", "\x81\x75",
+    "\x81\x76", "\x81\x77", "\x81\x78", "\x82\x4F", "\x82\x50", "\x82\x60", "\x82\x8F",
+    "\x82\x90", "\xB1",     "\xA1",     "\xA2",     "\xA3",     "\xA4",     "\xDE",
+    "a",        "Z",        "0",        "7",        " ",        ",",        "!",
+    "?",        ".",        "\t",       "\n",       "\r\n",     "\r",       "\x82\r\xA0",
+    "\x82\n",   "\x82",     "\x1A",     ""};
+constexpr std::size_t kShapeCount = sizeof kShapes / sizeof kShapes[0];
+constexpr int kCopies[] = {1, 2, 4, 19};
+
+// The text that the bytes after the first shape: each byte picks a character
+// (its value modulo the number of shapes) and a count of 1, 2, 4 or 19
+// copies (its value divided by 64).
+std::string Shape(const std::uint8_t* data, std::size_t size) {
+  std::string text;
+  for (std::size_t i = 1; i < size; ++i) {
+    const std::size_t pick = data[i] % kShapeCount;
+    const int copies = kCopies[data[i] / 64];
+    for (int k = 0; k < copies; ++k) {
+      if (pick == kShapeCount - 1) {
+        text.push_back('\0');
+      } else {
+        text += kShapes[pick];
+      }
+    }
+  }
+  return text;
+}
+
+// Checks the analysis that ended in state with result against the reference for bytes.
+void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
+                           const AnalysisState& state, const char* how) {
+  TextStats want{};
+  int wantColumn = 0;
+  const AnalyzeResult wantResult = ReferenceAnalyze(bytes, want, &wantColumn);
+  if (result != wantResult) {
+    Fail(std::string(how) + ": result " + std::to_string(result) + ", the reference gives " +
+         std::to_string(wantResult));
+  }
+  const std::string difference = StatsDifference(state.stats, want);
+  if (!difference.empty()) {
+    Fail(std::string(how) + ": tallies differ from the reference (got/want): " + difference);
+  }
+  if (result == AnalyzeOk && state.column != wantColumn) {
+    Fail(std::string(how) + ": column " + std::to_string(state.column) + ", the reference gives " +
+         std::to_string(wantColumn));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -83,19 +144,24 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Shaped as Shift_JIS text, from memory in blocks of 1 to 255 bytes, or of 512.
+  const std::string shaped = Shape(data, size);
+  MemorySource source{shaped, size == 0 || data[0] == 0 ? kReaderBlockSize : data[0]};
+  TextReader memory;
+  memory.OpenSource(MemorySource::Read, &source);
+  AnalysisState shapedState;
+  CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState), shapedState, "shaped text");
+
+  // The bytes as they are, from a file.
   WriteInput(data, size);
-  TextStats got{};
-  const AnalyzeResult result = AnalyzeFile(gInputPath, got);
-  TextStats want{};
-  const AnalyzeResult wantResult =
-      ReferenceAnalyze(std::string(reinterpret_cast<const char*>(data), size), want);
-  if (result != wantResult) {
-    Fail("result " + std::to_string(result) + ", the reference gives " +
-         std::to_string(wantResult));
-  }
-  const std::string difference = StatsDifference(got, want);
-  if (!difference.empty()) Fail("tallies differ from the reference (got/want): " + difference);
+  TextReader reader;
+  if (!reader.Open(gInputPath)) Fail("cannot open " + std::string(gInputPath));
+  AnalysisState state;
+  const AnalyzeResult result = ContinueAnalysis(reader, state);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  CheckAgainstReference(bytes, result, state, "raw bytes");
   if (result != AnalyzeOk) return 0;
+  const TextStats& got = state.stats;
 
   if (got.bracketedChars > got.total) Fail("more bracketed characters than characters");
   if (got.bracketedSentences > got.sentences) Fail("more bracketed sentences than sentences");

@@ -6,15 +6,28 @@
 
 namespace {
 
-bool In(int c, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), c) != codes.end();
+// The fuzz target's coverage is that of the analysis under test: the reference,
+// which it runs on every input too, is left out of it, and so out of the
+// compares that the fuzzer traces.
+#if defined(__clang__)
+#define VELTOMA_NOT_COVERED __attribute__((no_sanitize("coverage")))
+#else
+#define VELTOMA_NOT_COVERED
+#endif
+
+VELTOMA_NOT_COVERED bool In(int c, std::initializer_list<int> codes) {
+  for (const int code : codes) {
+    if (c == code) return true;
+  }
+  return false;
 }
 
-bool Between(int c, int low, int high) { return low <= c && c <= high; }
+VELTOMA_NOT_COVERED bool Between(int c, int low, int high) { return low <= c && c <= high; }
 
 // The naive analysis; column receives the cells used at the end, which hanging punctuation
 // takes past 20.
-AnalyzeResult ReferenceCells(const std::string& fileBytes, TextStats& stats, std::int64_t& column) {
+VELTOMA_NOT_COVERED AnalyzeResult ReferenceCells(const std::string& fileBytes, TextStats& stats,
+                                                 std::int64_t& column) {
   // The text rules, applied to the whole file at once.
   std::vector<int> text;
   for (char ch : fileBytes) {
