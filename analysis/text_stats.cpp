@@ -50,21 +50,21 @@ constexpr int kFullWidthComma = 0x8143;       // ，
 // The punctuation of the two-byte stretches: 、 。 ， ． and ？ ！, the commas
 // and the terminators other than 」 (which is left to the character steps as
 // a bracket). Each of them, and 』, may hang beyond a full line.
-constexpr int kMarksLow = 0x8141;       // 、 。 ， ．
-constexpr int kMarksHigh = 0x8144;      //
-constexpr int kMoreMarksLow = 0x8148;   // ？ ！
-constexpr int kMoreMarksHigh = 0x8149;  //
+constexpr int kMarksLow = 0x8141;  // 、 。 ， ． from here
+constexpr int kMarksHigh = 0x8144;
+constexpr int kMoreMarksLow = 0x8148;  // ？ ！ from here
+constexpr int kMoreMarksHigh = 0x8149;
 
 // The two-byte characters that a stretch leaves to the character steps,
 // besides punctuation that finds the line full: the corner brackets, which
 // move the depth; ヰ ヱ, which are katakana and kanji at once; and ０ to ｏ,
 // among which are the full-width zero (a digit) and the Latin letters (the
 // digits １-９ between them come along, to keep it one range).
-constexpr int kBracketsLow = 0x8175;     // 「 」
-constexpr int kBracketsHigh = 0x8176;    //
-constexpr int kWiWeLow = 0x8390;         // ヰ ヱ
-constexpr int kWiWeHigh = 0x8391;        //
-constexpr int kDigitsLatinLow = 0x824F;  // ０ ... ｏ
+constexpr int kBracketsLow = 0x8175;  // 「 」 from here
+constexpr int kBracketsHigh = 0x8176;
+constexpr int kWiWeLow = 0x8390;  // ヰ ヱ from here
+constexpr int kWiWeHigh = 0x8391;
+constexpr int kDigitsLatinLow = 0x824F;  // ０ to ｏ from here
 constexpr int kDigitsLatinHigh = 0x828F;
 
 // Below these tallies a call of Stretches, which stays within one run of at
@@ -178,7 +178,7 @@ struct StretchCounts {
   __m128i pairSentences = _mm_setzero_si128();
 };
 
-// What the characters of a call, chars of them, add to the tallies.
+// What the characters of a call, which ended in state s, add to the tallies.
 StretchTallies Sums(const StretchCounts& n, const StretchState& s) {
   StretchTallies added;
   added.total = s.chars;

@@ -43,6 +43,11 @@ require_packages() {
 NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev dpkg-dev man-db groff-base
   python3 chromium fonts-ipafont-mincho poppler-utils)
 
+# What veltoma-bench needs beyond the native build for its technical text: the Japanese manual
+# pages and man to format them (dd, wc and iconv come with every Debian system). The benchmark
+# is run by hand; without these it skips that text, saying why.
+BENCH_PACKAGES=(manpages-ja man-db)
+
 # The packages that the Windows build and its tests under Wine need.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic
   locales python3-xlib imagemagick file)
