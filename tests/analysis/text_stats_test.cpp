@@ -391,10 +391,11 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
 // digit, a terminator after punctuation), against the naive reference. The
 // texts are read from memory, in blocks of 512 bytes and of 7.
 TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
-  const std::vector<std::string> characters = {
+  std::vector<std::string> characters = {
       "あ", "a", "1",  "、", "。",   "，", "？", "！", "』", ",",        "!",  "?",   "「",
       "」", " ", "　", "\n", "\r\n", "ｱ",  "０", "ヰ", "Ａ", "\x81\x7F", "\t", "\x82"};
-  for (const char* filler : {"あ", "a", "い1"}) {
+  for (std::string& character : characters) character = ShiftJis(character);
+  for (const std::string& filler : {ShiftJis("あ"), std::string("a"), ShiftJis("い1")}) {
     for (int length = 0; length <= 40; ++length) {
       for (const std::string& first : characters) {
         for (const std::string& second : characters) {
