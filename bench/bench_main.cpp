@@ -179,8 +179,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The texts, written once and kept; the script tells what it writes or skips.
-  if (!Run({VELTOMA_BENCH_WRITE_TEXTS, folder, VELTOMA_CORPUS_DIR, argv[0], std::to_string(mib)})) {
+  // The texts, written once and kept; the script tells what it writes or skips, and runs this
+  // program for the generated prose.
+  std::string self = argv[0];
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof exe) {
+    self.assign(exe, static_cast<std::size_t>(length));
+  }
+  if (!Run({VELTOMA_BENCH_WRITE_TEXTS, folder, VELTOMA_CORPUS_DIR, self, std::to_string(mib)})) {
     std::fputs("veltoma-bench: bench/write-texts failed\n", stderr);
     return 1;
   }
