@@ -328,7 +328,7 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
     CountPairs(n, c, comma, mark, before, _mm_cmpgt_epi16(Codes(taken), lanes));
     Advance(s, taken);
     s.pairs += taken;
-    next += 2 * taken;
+    next += std::ptrdiff_t{2} * taken;
     if (taken > 0) {
       markBefore = _mm_cvtsi32_si128(_mm_movemask_epi8(mark) >> (2 * taken - 1));
       s.lastIsPair = true;

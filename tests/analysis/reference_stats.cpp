@@ -16,7 +16,8 @@ namespace {
 #endif
 
 VELTOMA_NOT_COVERED bool In(int c, std::initializer_list<int> codes) {
-  for (const int code : codes) {
+  // A plain loop, not std::any_of: a function template's copy would not be left out.
+  for (const int code : codes) {  // NOLINT(readability-use-anyofallof)
     if (c == code) return true;
   }
   return false;

@@ -399,7 +399,11 @@ TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
     for (int length = 0; length <= 40; ++length) {
       for (const std::string& first : characters) {
         for (const std::string& second : characters) {
-          const std::string text = Repeat(filler, length) + first + second + "z" + filler;
+          std::string text = Repeat(filler, length);
+          text += first;
+          text += second;
+          text += "z";
+          text += filler;
           TextStats want{};
           int wantColumn = 0;
           const AnalyzeResult wantResult = ReferenceAnalyze(text, want, &wantColumn);
