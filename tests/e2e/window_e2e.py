@@ -309,13 +309,15 @@ def main():
             raise SystemExit("FAIL: a bracket warning for a balanced text")
 
         # A text without sentences after one with them: what it shows alone.
+        # The redraw follows the box at once, but a loaded machine may show it late: the
+        # window is looked at until it matches, for a few seconds.
         program.drop(files["no-sentence"])
         close_box(screen)
-        time.sleep(0.5)
-        screenshot(window, os.path.join(out, "window-no-sentence-after-another.png"))
-        if program.image() != alone:
-            raise SystemExit("FAIL: after a text with sentences, the text without them does not "
-                             "show what it shows alone")
+        try:
+            wait_for("the window to show what the text without sentences shows alone",
+                     lambda: program.image() == alone, timeout=10)
+        finally:
+            screenshot(window, os.path.join(out, "window-no-sentence-after-another.png"))
 
         # A real drag and drop of a text whose brackets do not balance.
         program.drop(second)
