@@ -123,8 +123,8 @@ class InputDecoder {
   // Moves the held bytes not yet handed on to the front of held_.
   void CompactHeld();
 
-  // Follows the place in the text over characters that reach it unchanged.
-  void AdvanceOverAscii(const unsigned char* bytes, std::size_t count);
+  // Follows the place in the text over ASCII bytes that reach it unchanged, lineEnds of them 0x0A.
+  void AdvanceOverAscii(const unsigned char* bytes, std::size_t count, std::int64_t lineEnds);
 
   // Follows the place in the text over one character.
   void AdvanceOver(char32_t c);

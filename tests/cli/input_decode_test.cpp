@@ -227,6 +227,31 @@ TEST(InputDecoder, AgreesWithAConversionOfTheWholeText) {
   }
 }
 
+// The place of the first 〓 after a long ASCII stretch, which detection looks over block by
+// block: line ends and carriage returns on both sides of a block's 16-byte steps and of its end.
+TEST(InputDecoder, ThePlaceOfAFirstUnmappableAfterLongAscii) {
+  struct Case {
+    const char* shows;
+    std::string ascii;
+    TextPosition want;
+  };
+  const std::string line = std::string(37, 'w') + "\r\n";  // 39 bytes: ends fall anywhere
+  const std::vector<Case> cases = {
+      {"no line end in several blocks", std::string(5000, 'q'), {1, 5001}},
+      {"CR LF lines over several blocks", Repeat(line, 100) + "ab", {101, 3}},
+      {"LF only, 255 rounds of 16 bytes and more",
+       Repeat(std::string(15, 'z') + "\n", 600),
+       {601, 1}},
+      {"a lone CR on the last line is left out", Repeat(line, 14) + "x\ry", {15, 3}},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = Decode(c.ascii + "\xF0\x9F\x98\x80");  // 😀, which has no Shift_JIS form
+    EXPECT_EQ(d.encoding, kUtf8) << c.shows;
+    EXPECT_EQ(d.unmappable, 1) << c.shows;
+    EXPECT_EQ(d.first, c.want) << c.shows << ": " << d.first.line << ", " << d.first.column;
+  }
+}
+
 TEST(InputDecoder, Utf16WithoutAMarkIsGuessedFromItsNulBytes) {
   struct Case {
     std::string input;
