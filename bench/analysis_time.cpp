@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "analysis/text_stats.h"
+#include "bench/bench_numbers.h"
 
 namespace {
-
-std::string Fixed(double value) {
-  char text[32];
-  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4).ptr;
-  return std::string(text, static_cast<std::size_t>(end - text));
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -62,7 +57,7 @@ int main(int argc, char** argv) {
     }
   }
   for (std::size_t f = 0; f < files.size(); ++f) {
-    std::printf("%s s  %s\n", Fixed(Median(seconds[f])).c_str(), files[f].c_str());
+    std::printf("%s s  %s\n", Fixed(Median(seconds[f]), 4).c_str(), files[f].c_str());
   }
   return 0;
 }

@@ -38,20 +38,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_numbers.h"
 #include "bench/prose.h"
 
 namespace {
 
 constexpr double kMaxBeyondReadsToWc = 5.0;
 constexpr double kMaxToIconv = 0.8;
-
-// "%.*f" through to_chars, in "C" style whatever the locale.
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  const char* end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return std::string(text, static_cast<std::size_t>(end - text));
-}
 
 // text, padded with blanks to width columns (ASCII only).
 std::string Pad(const std::string& text, std::size_t width) {

@@ -19,25 +19,13 @@
 #include <string>
 
 #include "analysis/text_stats.h"
+#include "bench/bench_numbers.h"
 #include "bench/prose.h"
 #include "cli/measure.h"
 
 namespace {
 
 constexpr double kMaxRatio = 1.05;
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  const char* end =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return std::string(text, static_cast<std::size_t>(end - text));
-}
-
-std::string Int(std::int64_t value) {
-  char text[24];
-  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, static_cast<std::size_t>(end - text));
-}
 
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
