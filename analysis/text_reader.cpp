@@ -1,6 +1,66 @@
 #include "analysis/text_reader.h"
 
+#include <cstddef>
 #include <cstring>
+
+// With SSE2 the carriage returns of a block are found 16 bytes at a time when
+// it arrives; without it, or when the build asks for the portable path
+// (VELTOMA_SCALAR), memchr looks for each when a run ends.
+#if defined(__SSE2__) && !defined(VELTOMA_SCALAR)
+#define VELTOMA_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+#if VELTOMA_SSE2
+
+// Maps the carriage returns of the buffer: bit k of map[w] for byte 32 w + k.
+// The whole buffer is mapped, whatever the block's size; the search ignores
+// what lies past the block's text.
+void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map) {
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  for (int word = 0; word < kCarriageReturnWords; ++word) {
+    const unsigned char* const at = buffer + 32 * word;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    const auto lowBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)));
+    const auto highBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)));
+    map[word] = lowBits | highBits << 16;
+  }
+}
+
+// The first carriage return from from on, before end, in the buffer that map maps; else end.
+inline const unsigned char* NextCarriageReturn(const unsigned char* buffer,
+                                               const std::uint32_t* map, const unsigned char* from,
+                                               const unsigned char* end) {
+  if (from >= end) return end;
+  const auto at = static_cast<std::size_t>(from - buffer);
+  std::size_t word = at / 32;
+  std::uint32_t bits = map[word] & (~std::uint32_t{0} << (at % 32));
+  while (bits == 0) {
+    if (++word == kCarriageReturnWords) return end;
+    bits = map[word];
+  }
+  const unsigned char* const cr = buffer + 32 * word + __builtin_ctz(bits);
+  return cr < end ? cr : end;
+}
+
+#else  // memchr looks for each carriage return when a run ends
+
+void MapCarriageReturns(const unsigned char* /*buffer*/, std::uint32_t* /*map*/) {}
+
+inline const unsigned char* NextCarriageReturn(const unsigned char* /*buffer*/,
+                                               const std::uint32_t* /*map*/,
+                                               const unsigned char* from,
+                                               const unsigned char* end) {
+  const void* cr = std::memchr(from, 0x0D, static_cast<std::size_t>(end - from));
+  return cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
+}
+
+#endif
+
+}  // namespace
 
 bool TextReader::Open(const char* path) {
   Close();
@@ -72,10 +132,10 @@ TextRun TextReader::TakeRun() {
         blockEnd_ = static_cast<const unsigned char*>(eof);
         ended_ = true;
       }
+      MapCarriageReturns(buffer_, carriageReturns_);
     }
     // The run goes on to the next carriage return, or to the end of the block's text.
-    const void* cr = std::memchr(next, 0x0D, static_cast<size_t>(blockEnd_ - next));
-    runEnd_ = cr != nullptr ? static_cast<const unsigned char*>(cr) : blockEnd_;
+    runEnd_ = NextCarriageReturn(buffer_, carriageReturns_, next, blockEnd_);
     if (next < runEnd_) return TextRun{next, runEnd_};
     // An empty run: a carriage return directly after another, or first in the block.
   }

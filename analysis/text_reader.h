@@ -17,8 +17,10 @@
 // out as the runs of bytes between them, and a byte costs one comparison and
 // one load. Only at the end of a run, about once per line of a text with CR LF
 // line ends, does the reader step over the carriage return and look for the
-// next one.
+// next one, in a map of the block's carriage returns made when it arrived.
 #pragma once
+
+#include <cstdint>
 
 #include "analysis/file_access.h"
 
@@ -32,6 +34,9 @@ constexpr int kEndOfText = -1;
 // if need be: the buffer has room for them after its last byte. What lies
 // past the end of a run is not text and must be left unused.
 constexpr int kRunLoadSize = 16;
+
+// The words of the reader's map of the carriage returns in its buffer, 32 bytes to a word.
+constexpr int kCarriageReturnWords = kReaderBlockSize / 32;
 
 // Fills buffer with up to size raw bytes of a source: the count, 0 at its end, -1 on a
 // failure, whose reason LastFileError() then gives (as after a failed ReadFileBlock).
@@ -77,6 +82,13 @@ class TextReader {
   // NextByte, not both.
   int NextByte(TextRun& run) { return run.next < run.end ? *run.next++ : FirstOfNewRun(run); }
 
+  // For a loop of NextByte calls that has taken every byte of run itself: makes run the next run
+  // of the text, with none of its bytes taken; false, with run empty, once the text has ended.
+  bool NextRun(TextRun& run) {
+    run = TakeRun();
+    return run.next < run.end;
+  }
+
   // Releases the file; calling it again, or without an open file, does nothing.
   void Close();
 
@@ -111,4 +123,6 @@ class TextReader {
   bool ended_ = true;                        // no further block is to be read
   // One block, and room for a load of kRunLoadSize bytes from its last byte.
   unsigned char buffer_[kReaderBlockSize + kRunLoadSize - 1] = {};
+  // Bit k of word w is set when byte 32 w + k of the buffer is a carriage return (with SSE2).
+  std::uint32_t carriageReturns_[kCarriageReturnWords] = {};
 };
