@@ -67,9 +67,14 @@ constexpr int kWiWeHigh = 0x8391;
 constexpr int kDigitsLatinLow = 0x824F;  // ０ to ｏ from here
 constexpr int kDigitsLatinHigh = 0x828F;
 
-// Below these tallies a call of Stretches, which stays within one run of at
-// most one block, cannot take a tally past its limit.
-constexpr std::int32_t kStretchLimit = kTallyLimit - kReaderBlockSize;
+// A batch of stretches, whose tallies are added together at its end, goes on
+// from run to run until it has taken this many bytes; then the next begins.
+constexpr std::ptrdiff_t kBatchBytes = 8192;
+
+// Below these tallies a batch, which takes fewer than kBatchBytes bytes and
+// then at most one more run of at most one block, cannot take a tally past
+// its limit: each byte adds at most 1 to each.
+constexpr std::int32_t kStretchLimit = kTallyLimit - (kBatchBytes + kReaderBlockSize);
 
 // What the characters of a call of Stretches add to the tallies.
 struct StretchTallies {
@@ -83,15 +88,19 @@ struct StretchTallies {
   std::int32_t sentences = 0;
 };
 
-// Where a call of Stretches stands after the characters taken so far.
+// Where a batch of stretches stands after the characters taken so far.
 struct StretchState {
-  int column = 0;            // cells used on the manuscript line
-  std::int32_t lines = 0;    // new lines begun
-  std::int32_t chars = 0;    // characters taken
-  std::int32_t pairs = 0;    // of them, two-byte characters
-  bool digitBefore = false;  // the last character is an ASCII digit
-  bool markBefore = false;   // the last character is punctuation (Comma or Terminator)
-  bool lastIsPair = false;   // the last character is two bytes long
+  int column = 0;                    // cells used on the manuscript line
+  std::int32_t lines = 0;            // new lines begun, by line breaks too
+  std::int32_t chars = 0;            // characters of the ASCII and two-byte stretches
+  std::int32_t pairs = 0;            // of them, two-byte characters
+  std::int32_t laterDigits = 0;      // ASCII digits after an ASCII digit
+  std::int32_t lineBreaks = 0;       // line breaks
+  std::int32_t charsBeforeLine = 0;  // chars and laterDigits before the last line break
+  int asciiBlocks = 0;               // ASCII blocks counted in byte lanes (SSE2)
+  bool digitBefore = false;          // the last character is an ASCII digit
+  bool markBefore = false;           // the last character is punctuation (Comma or Terminator)
+  bool lastIsPair = false;           // the last character is two bytes long
 };
 
 // Where the characters of a stretch go on manuscript paper: each takes the
@@ -110,6 +119,28 @@ inline void Advance(StretchState& s, int taken) {
   const int newLine = static_cast<int>(s.column > kCellsPerLine);
   s.column -= newLine * kCellsPerLine;
   s.lines += newLine;
+}
+
+// Takes a line break into the state: it begins a new line, whose first cell is left blank.
+inline void TakeLineBreak(StretchState& s) {
+  ++s.lineBreaks;
+  ++s.lines;
+  s.column = 1;
+  s.charsBeforeLine = s.chars + s.laterDigits;
+  s.digitBefore = false;
+  s.markBefore = false;
+  s.lastIsPair = false;
+}
+
+// Takes an ASCII digit after an ASCII digit into the state: it shares the
+// cell of the digits before it, or begins a new line when the line is full.
+inline void TakeLaterDigit(StretchState& s) {
+  ++s.laterDigits;
+  const int newLine = static_cast<int>(s.column >= kCellsPerLine);
+  s.column -= newLine * (kCellsPerLine - 1);
+  s.lines += newLine;
+  s.markBefore = false;
+  s.lastIsPair = false;
 }
 
 #if VELTOMA_SSE2
@@ -159,12 +190,16 @@ inline void CountBytes(__m128i& count, __m128i mask) { count = _mm_sub_epi8(coun
 // Adds 1 to each 16-bit lane of count where mask is all ones.
 inline void CountCodes(__m128i& count, __m128i mask) { count = _mm_sub_epi16(count, mask); }
 
-// The counts of a call of Stretches, lane by lane: byte lanes for the ASCII
-// blocks, 16-bit lanes for the pairs. Each block adds at most 1 to a lane, and
-// a call, within one run of at most 512 bytes, has fewer than 255 ASCII
-// blocks: one that ends before its 16th byte is followed by pairs or by the
-// end of the call. The spaces are counted instead of the characters of total.
+// The counts of a batch, lane by lane: byte lanes for the ASCII blocks,
+// 16-bit lanes for the pairs. Each block adds at most 1 to a lane. A call of
+// AsciiStretch, within one run of at most 512 bytes, counts at most 33
+// blocks (32 whole ones and the one where it stops); before one would take a
+// byte lane past 255, the byte lanes are summed into ascii and begin again
+// from 0. A batch of fewer than 8,704 bytes has fewer than 4,352 pair blocks
+// that count, each taking a pair at least. The spaces are counted instead of
+// the characters of total.
 struct StretchCounts {
+  StretchTallies ascii;  // what the ASCII blocks summed so far gave, total less their spaces
   __m128i asciiSpaces = _mm_setzero_si128();
   __m128i latin = _mm_setzero_si128();
   __m128i digits = _mm_setzero_si128();
@@ -178,17 +213,24 @@ struct StretchCounts {
   __m128i pairSentences = _mm_setzero_si128();
 };
 
-// What the characters of a call, which ended in state s, add to the tallies.
-StretchTallies Sums(const StretchCounts& n, const StretchState& s) {
-  StretchTallies added;
-  added.total = s.chars;
-  if (s.pairs < s.chars) {  // ASCII characters among them
-    added.total -= SumOfBytes(n.asciiSpaces);
-    added.latin = SumOfBytes(n.latin);
-    added.digits = SumOfBytes(n.digits);
-    added.commas = SumOfBytes(n.asciiCommas);
-    added.sentences = SumOfBytes(n.asciiSentences);
-  }
+// The most blocks that a byte lane may hold before a call of AsciiStretch.
+constexpr int kAsciiBlocksBeforeSum = 255 - 33;
+
+// Adds the byte lanes of the ASCII blocks to n.ascii, and empties them.
+inline void SumAsciiBlocks(StretchCounts& n) {
+  n.ascii.total -= SumOfBytes(n.asciiSpaces);
+  n.ascii.latin += SumOfBytes(n.latin);
+  n.ascii.digits += SumOfBytes(n.digits);
+  n.ascii.commas += SumOfBytes(n.asciiCommas);
+  n.ascii.sentences += SumOfBytes(n.asciiSentences);
+  n.asciiSpaces = n.latin = n.digits = n.asciiCommas = n.asciiSentences = _mm_setzero_si128();
+}
+
+// What the characters of the stretches of a batch, which ended in state s, add to the tallies.
+StretchTallies Sums(StretchCounts& n, const StretchState& s) {
+  if (s.asciiBlocks > 0) SumAsciiBlocks(n);
+  StretchTallies added = n.ascii;
+  added.total += s.chars;
   if (s.pairs > 0) {
     added.total -= SumOfCodes(n.pairSpaces);
     added.hiragana = SumOfCodes(n.hiragana);
@@ -227,12 +269,17 @@ inline void CountAscii(StretchCounts& n, __m128i b, __m128i digit, __m128i comma
 inline const unsigned char* AsciiStretch(const unsigned char* next, const unsigned char* end,
                                          StretchState& s, StretchCounts& n) {
   const unsigned char* const start = next;
+  if (s.asciiBlocks > kAsciiBlocksBeforeSum) {
+    SumAsciiBlocks(n);
+    s.asciiBlocks = 0;
+  }
   const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   // Whether the character before lane 0 is an ASCII digit, and whether it is punctuation.
   unsigned digitBefore = s.digitBefore ? 1U : 0U;
   __m128i markBefore = _mm_cvtsi32_si128(s.markBefore ? 0xFF : 0);
   for (std::ptrdiff_t left = end - next; left > 0; left = end - next) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    ++s.asciiBlocks;
     const __m128i digit = BytesInRange(b, '0', '9');
     const __m128i comma = BytesEqual(b, ',');
     const __m128i terminator = _mm_or_si128(BytesEqual(b, '!'), BytesEqual(b, '?'));
@@ -505,37 +552,27 @@ class Analysis {
     return stats_.lineBreaks <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
   }
 
-  // As many characters from next on as the stretches take, up to end, which
-  // lies in the same run; returns where they end.
+  // As many characters from run.next on as the stretches take, in batches,
+  // from run to run; run then holds what they left.
   //
   // A stretch takes ASCII characters, or two-byte characters, that each take
   // the next cell of the manuscript line, or begin a new line when it is
   // full, as a letter does, and that change no bracket depth: for these the
-  // tallies follow from counts, added once at the end of the stretch, and
-  // the cells from their number. It leaves to the character steps a line
-  // break, a digit after an ASCII digit (which shares its cell), punctuation
-  // or 』 that finds the line full (which hangs beyond it), the corner
-  // brackets and the rare characters named at kBracketsLow. Each character
-  // is decided by the range and equality tests of the rules on its code.
+  // tallies follow from counts, added once at the end of the batch, and the
+  // cells from their number. Between stretches a batch takes line breaks and
+  // digits after an ASCII digit (which share its cell) itself. It leaves to
+  // the character steps punctuation or 』 that finds the line full (which
+  // hangs beyond it), the corner brackets and the rare characters named at
+  // kBracketsLow, and a pair split between two runs. Each character is
+  // decided by the range and equality tests of the rules on its code.
   //
-  // The stretches are taken only while the tallies are far from their
-  // limits, so that they cannot take one past them.
-  const unsigned char* Stretches(const unsigned char* next, const unsigned char* const end) {
-    if (stats_.total >= kStretchLimit || stats_.manuscriptLines >= kStretchLimit) return next;
-    StretchState s;
-    s.column = column_;
-    s.digitBefore = IsAsciiDigit(prevCode_);
-    s.markBefore = prevClass_ != CharClass::None;
-    StretchCounts counts;
-    for (;;) {
-      const unsigned char* const from = next;
-      if (next < end && *next < 0x80) next = AsciiStretch(next, end, s, counts);
-      if (end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, end, s, counts);
-      if (next == from) break;
+  // The batches are taken only while the tallies are far from their limits,
+  // so that none can take one past them.
+  void Stretches(TextReader& reader, TextRun& run) {
+    while (stats_.total < kStretchLimit && stats_.manuscriptLines < kStretchLimit &&
+           stats_.lineBreaks < kStretchLimit) {
+      if (!Batch(reader, run)) return;
     }
-    if (s.chars > 0)
-      EndStretches(s, Sums(counts, s), s.lastIsPair ? next[-2] * 256 + next[-1] : next[-1]);
-    return next;
   }
 
  private:
@@ -576,23 +613,82 @@ class Analysis {
     return stats_.total <= kTallyLimit && stats_.manuscriptLines <= kTallyLimit;
   }
 
-  // Adds what the stretches of a call gave, ending in state s with a character of code lastCode.
+  // One batch of stretches from run.next on: across runs, until a character
+  // is left to the character steps, the text ends, or the runs before the
+  // current one hold kBatchBytes bytes. True when it ended for that size and
+  // the next batch may go on.
+  bool Batch(TextReader& reader, TextRun& run) {
+    StretchState s;
+    s.column = column_;
+    s.digitBefore = IsAsciiDigit(prevCode_);
+    s.markBefore = prevClass_ != CharClass::None;
+    StretchCounts counts;
+    int lastCode = prevCode_;   // the last character taken before the current run
+    std::ptrdiff_t before = 0;  // bytes of the runs before the current one
+    const unsigned char* next = run.next;
+    bool full = false;
+    for (;;) {
+      // Line breaks and digits after a digit, which end a stretch, one at a time.
+      for (; next < run.end; ++next) {
+        if (*next == kLineBreak) {
+          TakeLineBreak(s);
+        } else if (s.digitBefore && IsAsciiDigit(*next)) {
+          TakeLaterDigit(s);
+        } else {
+          break;
+        }
+      }
+      const unsigned char* const from = next;
+      if (next < run.end && *next < 0x80) next = AsciiStretch(next, run.end, s, counts);
+      if (run.end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, run.end, s, counts);
+      if (next < run.end) {
+        if (next == from) break;  // a character for the character steps
+        continue;
+      }
+      // The run is used up: the batch goes on in the next one.
+      if (next > run.next) lastCode = LastCode(s, next);
+      before += next - run.next;
+      const bool more = reader.NextRun(run);
+      next = run.next;
+      if (!more) break;  // the end of the text
+      if (before >= kBatchBytes) {
+        full = true;
+        break;
+      }
+    }
+    if (next > run.next) lastCode = LastCode(s, next);
+    run.next = next;
+    if (s.chars > 0 || s.laterDigits > 0 || s.lineBreaks > 0) {
+      EndStretches(s, Sums(counts, s), lastCode);
+    }
+    return full;
+  }
+
+  // The code of the last character that a batch in state s took, which ends before next in the
+  // same run.
+  static int LastCode(const StretchState& s, const unsigned char* next) {
+    return s.lastIsPair ? next[-2] * 256 + next[-1] : next[-1];
+  }
+
+  // Adds what a batch gave, ending in state s with a character of code lastCode.
   void EndStretches(const StretchState& s, const StretchTallies& added, int lastCode) {
-    stats_.total += added.total;
+    const std::int32_t chars = s.chars + s.laterDigits;
+    stats_.total += added.total + s.laterDigits;
     stats_.hiragana += added.hiragana;
     stats_.katakana += added.katakana;
     stats_.kanji += added.kanji;
     stats_.latin += added.latin;
-    stats_.digits += added.digits;
+    stats_.digits += added.digits + s.laterDigits;
     stats_.commas += added.commas;
     stats_.sentences += added.sentences;
     stats_.manuscriptLines += s.lines;
-    if (stats_.bracketDepth > 0) {  // a stretch holds no bracket: the depth stays as it is
-      stats_.bracketedChars += added.total;
+    stats_.lineBreaks += s.lineBreaks;
+    if (stats_.bracketDepth > 0) {  // a batch holds no bracket: the depth stays as it is
+      stats_.bracketedChars += added.total + s.laterDigits;
       stats_.bracketedSentences += added.sentences;
     }
     column_ = s.column;
-    lineChars_ += s.chars;
+    lineChars_ = s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;
     prevCode_ = lastCode;
     prevClass_ = ClassOf(lastCode);
     CheckColumn();
@@ -644,7 +740,7 @@ AnalyzeResult ContinueAnalysis(TextReader& reader, AnalysisState& state,
   for (;;) {
     // The bulk of the text, straight from the run; what the stretches leave,
     // and a pair that spans two runs, come through NextByte one byte at a time.
-    if (shortPaths) run.next = analysis.Stretches(run.next, run.end);
+    if (shortPaths) analysis.Stretches(reader, run);
     const int b = reader.NextByte(run);
     if (b == kEndOfText) break;
     if (shortPaths && b == kLineBreak) {

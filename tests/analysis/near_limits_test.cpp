@@ -3,9 +3,7 @@
 // short text. Each path that counts (the stretches of letters and of ASCII,
 // 、 and 。, the line breaks, a digit after a digit, the full steps) must stop
 // at the character that takes a tally past the limit, with that character
-// counted, and no stretch may carry a tally past it unnoticed. The first
-// character of a text always takes the full steps, so the texts that check a
-// stretch begin with one more.
+// counted, and no stretch may carry a tally past it unnoticed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,11 +56,17 @@ TEST(AnalysisNearTheLimits, StopsAtTheCharacterThatPassesALimit) {
        AnalyzeTooLong,
        {{&S::total, kPast}, {&S::latin, 4}},
        4},
-      {"just below the limit a stretch still runs, and the full steps stop at it",
-       Start({{&S::total, kTallyLimit - 600}}),
-       Repeat("a", 599) + Repeat(kA, 5),
+      {"just below the limit the stretches still run, and the full steps stop at it",
+       Start({{&S::total, kTallyLimit - 10000}}),
+       Repeat("a", 9999) + Repeat(kA, 5),
        AnalyzeTooLong,
-       {{&S::total, kPast}, {&S::latin, 599}, {&S::hiragana, 2}, {&S::manuscriptLines, 30}},
+       {{&S::total, kPast}, {&S::latin, 9999}, {&S::hiragana, 2}, {&S::manuscriptLines, 500}},
+       1},
+      {"line breaks among the stretches: line breaks pass with the 4th of 10",
+       Start({{&S::lineBreaks, kTallyLimit - 3}}),
+       Repeat("a\n", 10),
+       AnalyzeTooLong,
+       {{&S::lineBreaks, kPast}, {&S::total, 4}, {&S::latin, 4}, {&S::manuscriptLines, 4}},
        1},
       {"a letter on a full line begins the line that passes the limit",
        Start({{&S::total, 5}, {&S::manuscriptLines, kTallyLimit}}, kCellsPerLine - 1),

@@ -425,6 +425,28 @@ TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
   }
 }
 
+// Long texts of short lines, each line a few characters that count in
+// different tallies, so that thousands of stretches, each of a few
+// characters, add to the same few counters between the line breaks, with
+// CR LF and LF line ends, and with digits after digits between them: every
+// tally must still be that of the naive reference.
+TEST(AnalyzeFile, ManyShortStretchesAgreeWithTheNaiveReference) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"ASCII of every kind on short lines, LF", Repeat(" a1,x!\n", 3000)},
+      {"ASCII of every kind on short lines, CR LF", Repeat(" a1,x!\r\n", 3000)},
+      {"letters and ASCII between line breaks", Repeat(ShiftJis("あア亜、。 a\r\n"), 2000)},
+      {"digits after digits", Repeat("a 1234567 ", 3000)},
+      {"one character a line", Repeat("a\n", 9000) + Repeat(ShiftJis("あ\r\n"), 9000)},
+  };
+  for (const auto& [shows, text] : cases) {
+    TextStats want{};
+    ASSERT_EQ(ReferenceAnalyze(text, want), AnalyzeOk) << shows;
+    const Analysis got = Analyze(text);
+    ASSERT_EQ(got.result, AnalyzeOk) << shows;
+    EXPECT_EQ(StatsDifference(got.stats, want), "") << shows;
+  }
+}
+
 // Every one-byte code and every pair of a lead byte with any trail, each
 // followed by a line break, one file per lead byte: the tallies must be those
 // of the naive reference, whatever short paths the analysis takes for its speed.
