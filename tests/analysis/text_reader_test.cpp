@@ -77,6 +77,9 @@ const std::vector<ReaderCase> kReaderCases = {
     {"0x1A early, many bytes after", Bytes({0x41, 0x0D, 0x1A}) + std::string(600, 'z'), "A"},
     {"a block of nothing but CRs is skipped", cr600 + "A", "A"},
     {"CRs, then 0x1A", cr600 + "\x1A" + "A", ""},
+    {"a short last block where the block before held CRs", "x" + std::string(511, '\r') + "abc",
+     "xabc"},
+    {"CRs after 0x1A in the same block", "ab\x1A\r\r" + std::string(600, '\r'), "ab"},
 };
 
 TEST(TextReader, DeliversTheTextOfEachFile) {
