@@ -20,7 +20,7 @@ namespace {
 // what lies past the block's text.
 void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map) {
   const __m128i cr = _mm_set1_epi8(0x0D);
-  for (int word = 0; word < kCarriageReturnWords; ++word) {
+  for (std::size_t word = 0; word < std::size_t{kCarriageReturnWords}; ++word) {
     const unsigned char* const at = buffer + 32 * word;
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
