@@ -57,12 +57,14 @@ constexpr int kMoreMarksHigh = 0x8149;
 
 // The two-byte characters that a stretch leaves to the character steps,
 // besides punctuation that finds the line full: the corner brackets, which
-// move the depth; ヰ ヱ, which are katakana and kanji at once; and ０ to ｏ,
-// among which are the full-width zero (a digit) and the Latin letters (the
-// digits １-９ between them come along, to keep it one range).
+// move the depth (a batch takes them itself, between stretches); ヰ ヱ,
+// which are katakana and kanji at once; and ０ to ｏ, among which are the
+// full-width zero (a digit) and the Latin letters (the digits １-９ between
+// them come along, to keep it one range).
 constexpr int kBracketsLow = 0x8175;  // 「 」 from here
 constexpr int kBracketsHigh = 0x8176;
-constexpr int kWiWeLow = 0x8390;  // ヰ ヱ from here
+constexpr int kBracketsLead = 0x81;  // the lead byte of 「 and 」
+constexpr int kWiWeLow = 0x8390;     // ヰ ヱ from here
 constexpr int kWiWeHigh = 0x8391;
 constexpr int kDigitsLatinLow = 0x824F;  // ０ to ｏ from here
 constexpr int kDigitsLatinHigh = 0x828F;
@@ -92,15 +94,20 @@ struct StretchTallies {
 struct StretchState {
   int column = 0;                    // cells used on the manuscript line
   std::int32_t lines = 0;            // new lines begun, by line breaks too
-  std::int32_t chars = 0;            // characters of the ASCII and two-byte stretches
+  std::int32_t chars = 0;            // characters of the stretches, and corner brackets
   std::int32_t pairs = 0;            // of them, two-byte characters
   std::int32_t laterDigits = 0;      // ASCII digits after an ASCII digit
   std::int32_t lineBreaks = 0;       // line breaks
   std::int32_t charsBeforeLine = 0;  // chars and laterDigits before the last line break
-  int asciiBlocks = 0;               // ASCII blocks counted in byte lanes (SSE2)
-  bool digitBefore = false;          // the last character is an ASCII digit
-  bool markBefore = false;           // the last character is punctuation (Comma or Terminator)
-  bool lastIsPair = false;           // the last character is two bytes long
+  // While the bracket depth is above 0: the counted characters and the
+  // sentences of the stretches that came before the characters inside the
+  // corner brackets, closing brackets within included.
+  std::int32_t countedBeforeInside = 0;
+  std::int32_t sentencesBeforeInside = 0;
+  int asciiBlocks = 0;       // ASCII blocks counted in byte lanes (SSE2)
+  bool digitBefore = false;  // the last character is an ASCII digit
+  bool markBefore = false;   // the last character is punctuation (Comma or Terminator)
+  bool lastIsPair = false;   // the last character is two bytes long
 };
 
 // Where the characters of a stretch go on manuscript paper: each takes the
@@ -241,6 +248,22 @@ StretchTallies Sums(StretchCounts& n, const StretchState& s) {
   }
   return added;
 }
+
+// What the characters that a batch in state s has taken so far add to total, digits after a
+// digit included.
+inline std::int32_t CountedSoFar(const StretchCounts& n, const StretchState& s) {
+  return n.ascii.total - SumOfBytes(n.asciiSpaces) + s.chars - SumOfCodes(n.pairSpaces) +
+         s.laterDigits;
+}
+
+// What the stretches of a batch have added to sentences so far.
+inline std::int32_t SentencesSoFar(const StretchCounts& n) {
+  return n.ascii.sentences + SumOfBytes(n.asciiSentences) + SumOfCodes(n.pairSentences);
+}
+
+// Counts in total a character that a batch takes between stretches, and its state has taken
+// as a character: the state's characters are counted in total already.
+inline void CountInTotal(StretchCounts& /*n*/) {}
 
 // The bit of the character that finds the line full in the 16 bits of a
 // byte mask, when column cells are used; 0 when none in the block does.
@@ -392,6 +415,18 @@ inline const unsigned char* PairStretch(const unsigned char* next, const unsigne
 using StretchCounts = StretchTallies;
 
 StretchTallies Sums(const StretchCounts& n, const StretchState& /*s*/) { return n; }
+
+// What the characters that a batch in state s has taken so far add to total, digits after a
+// digit included.
+inline std::int32_t CountedSoFar(const StretchCounts& n, const StretchState& s) {
+  return n.total + s.laterDigits;
+}
+
+// What the stretches of a batch have added to sentences so far.
+inline std::int32_t SentencesSoFar(const StretchCounts& n) { return n.sentences; }
+
+// Counts in total a character that a batch takes between stretches.
+inline void CountInTotal(StretchCounts& n) { ++n.total; }
 
 // An ASCII stretch from next on, up to end: the bytes 0x01-0x7F but for the
 // line break, a digit after a digit, and , ! ? where they find the line full.
@@ -559,12 +594,13 @@ class Analysis {
   // the next cell of the manuscript line, or begin a new line when it is
   // full, as a letter does, and that change no bracket depth: for these the
   // tallies follow from counts, added once at the end of the batch, and the
-  // cells from their number. Between stretches a batch takes line breaks and
-  // digits after an ASCII digit (which share its cell) itself. It leaves to
-  // the character steps punctuation or 』 that finds the line full (which
-  // hangs beyond it), the corner brackets and the rare characters named at
-  // kBracketsLow, and a pair split between two runs. Each character is
-  // decided by the range and equality tests of the rules on its code.
+  // cells from their number. Between stretches a batch takes line breaks,
+  // digits after an ASCII digit (which share its cell) and the corner
+  // brackets 「 」 (which move the depth) itself. It leaves to the character
+  // steps punctuation, 』 and 」 that find the line full (which hang beyond
+  // it), the rare characters named at kBracketsLow, and a pair split between
+  // two runs. Each character is decided by the range and equality tests of
+  // the rules on its code.
   //
   // The batches are taken only while the tallies are far from their limits,
   // so that none can take one past them.
@@ -634,6 +670,12 @@ class Analysis {
           TakeLineBreak(s);
         } else if (s.digitBefore && IsAsciiDigit(*next)) {
           TakeLaterDigit(s);
+        } else if (*next == kBracketsLead && run.end - next >= 2 &&
+                   InRange(next[1], kBracketsLow & 0xFF, kBracketsHigh & 0xFF) &&
+                   (next[1] == (kBracketsLow & 0xFF) || s.column < kCellsPerLine)) {
+          // 「, or 」 on a line that is not full, where it does not hang.
+          TakeBracket(*next * 256 + next[1], s, counts);
+          ++next;
         } else {
           break;
         }
@@ -664,6 +706,49 @@ class Analysis {
     return full;
   }
 
+  // Takes corner bracket c (「, or 」 on a line that is not full) into a
+  // batch in state s with counts n, as the character steps would take it:
+  // the depth, the regions and the sentences that 」 ends are counted at
+  // once; the characters and sentences inside the brackets as the
+  // difference of the batch's counts where the inside ends and where it
+  // began. An observer is told the bracket's place, as the steps tell it.
+  void TakeBracket(int c, StretchState& s, StretchCounts& n) {
+    if (observer_ != nullptr && observer_->onBracket != nullptr) {
+      const std::int32_t chars = s.chars + s.laterDigits;
+      const std::int64_t lineChars =
+          s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;
+      observer_->onBracket(observer_->context, c,
+                           std::int64_t{stats_.lineBreaks} + s.lineBreaks + 1, lineChars + 1);
+    }
+    if (c == kBracketsLow) {  // 「, counted, of class None
+      Advance(s, 1);
+      CountInTotal(n);
+      // Inside from here on when the depth was 0; an opening bracket inside is counted inside.
+      if (stats_.bracketDepth++ == 0) {
+        s.countedBeforeInside = CountedSoFar(n, s);
+        s.sentencesBeforeInside = SentencesSoFar(n);
+      }
+      s.markBefore = false;
+    } else {  // 」, a terminator, counted but never inside
+      const bool endsSentence = !s.markBefore;
+      stats_.sentences += endsSentence;
+      if (stats_.bracketDepth > 0) stats_.bracketedSentences += endsSentence;
+      if (stats_.bracketDepth == 1) {  // the outermost region closes
+        ++stats_.bracketRegions;
+        stats_.bracketedChars += CountedSoFar(n, s) - s.countedBeforeInside;
+        stats_.bracketedSentences += SentencesSoFar(n) - s.sentencesBeforeInside;
+      }
+      Advance(s, 1);
+      CountInTotal(n);
+      if (stats_.bracketDepth > 1) ++s.countedBeforeInside;  // a closing bracket inside
+      --stats_.bracketDepth;
+      s.markBefore = true;
+    }
+    ++s.pairs;
+    s.digitBefore = false;
+    s.lastIsPair = true;
+  }
+
   // The code of the last character that a batch in state s took, which ends before next in the
   // same run.
   static int LastCode(const StretchState& s, const unsigned char* next) {
@@ -683,9 +768,9 @@ class Analysis {
     stats_.sentences += added.sentences;
     stats_.manuscriptLines += s.lines;
     stats_.lineBreaks += s.lineBreaks;
-    if (stats_.bracketDepth > 0) {  // a batch holds no bracket: the depth stays as it is
-      stats_.bracketedChars += added.total + s.laterDigits;
-      stats_.bracketedSentences += added.sentences;
+    if (stats_.bracketDepth > 0) {  // what came since the characters inside began
+      stats_.bracketedChars += added.total + s.laterDigits - s.countedBeforeInside;
+      stats_.bracketedSentences += added.sentences - s.sentencesBeforeInside;
     }
     column_ = s.column;
     lineChars_ = s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;

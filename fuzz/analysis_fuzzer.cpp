@@ -8,13 +8,14 @@
 // rules single out (letters of each set, punctuation, brackets, digits,
 // spaces, line ends, lone lead bytes) and how many times it follows, so that
 // the mutations explore the stretches of letters and ASCII and where they
-// stop; that text is read from memory in blocks of a size the input chooses.
+// stop; that text is read from memory in blocks of a size the input chooses,
+// telling the places of its corner brackets as the command line asks.
 // Whatever the bytes, the analysis must give the reference's result, tallies
-// and last manuscript column, and the formatted table must keep to what holds
-// for every text: no row longer than its room, every share between 0.00 and
-// 100.00, no more bracketed characters or sentences than there are in all. A
-// breach aborts, which libFuzzer reports with the input that caused it; so
-// does a breach of the analysis's own invariants, which the fuzz build checks.
+// and last manuscript column (and the places of the brackets), and the formatted table must keep to
+// what holds for every text: no row longer than its room, every share between 0.00 and 100.00, no
+// more bracketed characters or sentences than there are in all. A breach aborts, which libFuzzer
+// reports with the input that caused it; so does a breach of the analysis's own invariants, which
+// the fuzz build checks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/text_stats.h"
@@ -114,12 +116,21 @@ std::string Shape(const std::uint8_t* data, std::size_t size) {
   return text;
 }
 
-// Checks the analysis that ended in state with result against the reference for bytes.
+// Tells the places of corner brackets to a vector of BracketPlace.
+void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
+  static_cast<std::vector<BracketPlace>*>(context)->emplace_back(code, line, column);
+}
+
+// Checks the analysis that ended in state with result against the reference for bytes, and
+// the places of corner brackets it told, when not null.
 void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
-                           const AnalysisState& state, const char* how) {
+                           const AnalysisState& state, const char* how,
+                           const std::vector<BracketPlace>* places = nullptr) {
   TextStats want{};
   int wantColumn = 0;
-  const AnalyzeResult wantResult = ReferenceAnalyze(bytes, want, &wantColumn);
+  std::vector<BracketPlace> wantPlaces;
+  const AnalyzeResult wantResult =
+      ReferenceAnalyze(bytes, want, &wantColumn, places != nullptr ? &wantPlaces : nullptr);
   if (result != wantResult) {
     Fail(std::string(how) + ": result " + std::to_string(result) + ", the reference gives " +
          std::to_string(wantResult));
@@ -131,6 +142,9 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   if (result == AnalyzeOk && state.column != wantColumn) {
     Fail(std::string(how) + ": column " + std::to_string(state.column) + ", the reference gives " +
          std::to_string(wantColumn));
+  }
+  if (places != nullptr && *places != wantPlaces) {
+    Fail(std::string(how) + ": the places of corner brackets differ from the reference's");
   }
 }
 
@@ -149,8 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemorySource source{shaped, size == 0 || data[0] == 0 ? kReaderBlockSize : data[0]};
   TextReader memory;
   memory.OpenSource(MemorySource::Read, &source);
+  std::vector<BracketPlace> places;
+  AnalysisObserver observer;
+  observer.context = &places;
+  observer.onBracket = OnBracket;
   AnalysisState shapedState;
-  CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState), shapedState, "shaped text");
+  CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState, &observer), shapedState,
+                        "shaped text", &places);
 
   // The bytes as they are, from a file.
   WriteInput(data, size);

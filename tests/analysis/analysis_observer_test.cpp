@@ -111,22 +111,37 @@ TEST(AnalysisObserver, EveryCharacterWithItsCell) {
   EXPECT_EQ(stats.manuscriptLines, 2);
 }
 
-// With every character observed the short paths are off: the tallies must not change.
-TEST(AnalysisObserver, EveryCharacterGivesTheSameTallies) {
-  const std::vector<std::string> palette = {kA,     "\x83\x41", "\x88\x9F", kOpen,
-                                            kClose, kFullStop,  "\x81\x41", "a",
-                                            "1",    " ",        "\r\n",     kIdeoSpace};
+// With every character observed the short paths are off, and with brackets
+// alone observed they are on: either way the tallies and the places of the
+// brackets must be the naive reference's, on texts of many short stretches
+// whose brackets nest, close unopened and meet full lines.
+TEST(AnalysisObserver, TalliesAndPlacesAgreeWithTheNaiveReference) {
+  const std::vector<std::string> palette = {
+      kA,        "\x83\x41", "\x88\x9F", kOpen,     kClose,     kOpen + kOpen, kClose + kClose,
+      kFullStop, "\x81\x41", "\x81\x78", "a",       "1",        "12",          " ",
+      "\r\n",    "\n",       kIdeoSpace, kHalfOpen, kHalfClose, Repeat(kA, 7)};
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, palette.size() - 1);
   for (int round = 0; round < 20; ++round) {
     std::string text;
     while (text.size() < 3000) text += palette[pick(random)];
     TextStats want{};
-    ASSERT_EQ(ReferenceAnalyze(text, want), AnalyzeOk);
-    Seen seen;
-    TextStats got{};
-    ASSERT_EQ(Observe(text, seen, got, true), AnalyzeOk);
-    EXPECT_EQ(StatsDifference(got, want), "") << "round " << round;
+    std::vector<BracketPlace> wantPlaces;
+    ASSERT_EQ(ReferenceAnalyze(text, want, nullptr, &wantPlaces), AnalyzeOk);
+    for (bool everyCharacter : {false, true}) {
+      Seen seen;
+      TextStats got{};
+      ASSERT_EQ(Observe(text, seen, got, everyCharacter), AnalyzeOk);
+      const char* how = everyCharacter ? " (every character)" : " (brackets alone)";
+      EXPECT_EQ(StatsDifference(got, want), "") << "round " << round << how;
+      ASSERT_EQ(seen.brackets.size(), wantPlaces.size()) << "round " << round << how;
+      for (size_t i = 0; i < wantPlaces.size(); ++i) {
+        const int code = std::get<0>(wantPlaces[i]);
+        const Bracket place{code == 0x8175 || code == 0xA2, std::get<1>(wantPlaces[i]),
+                            std::get<2>(wantPlaces[i])};
+        EXPECT_EQ(seen.brackets[i], place) << "round " << round << how << ", bracket " << i;
+      }
+    }
   }
 }
 

@@ -28,7 +28,8 @@ VELTOMA_NOT_COVERED bool Between(int c, int low, int high) { return low <= c && 
 // The naive analysis; column receives the cells used at the end, which hanging punctuation
 // takes past 20.
 VELTOMA_NOT_COVERED AnalyzeResult ReferenceCells(const std::string& fileBytes, TextStats& stats,
-                                                 std::int64_t& column) {
+                                                 std::int64_t& column,
+                                                 std::vector<BracketPlace>* brackets) {
   // The text rules, applied to the whole file at once.
   std::vector<int> text;
   for (char ch : fileBytes) {
@@ -40,7 +41,8 @@ VELTOMA_NOT_COVERED AnalyzeResult ReferenceCells(const std::string& fileBytes, T
   stats = TextStats{};
   column = 0;
   int prevCode = 0;
-  int prevClass = 0;  // 0 none, 1 comma, 2 terminator
+  int prevClass = 0;           // 0 none, 1 comma, 2 terminator
+  std::int64_t lineChars = 0;  // characters before the current one on its line
   for (size_t i = 0; i < text.size(); ++i) {
     int c = text[i];
     if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
@@ -86,6 +88,10 @@ VELTOMA_NOT_COVERED AnalyzeResult ReferenceCells(const std::string& fileBytes, T
     } else if (!(asciiDigit && Between(prevCode, '0', '9'))) {
       column += 1;
     }
+    if ((opening || closing) && brackets != nullptr) {
+      brackets->emplace_back(c, std::int64_t{stats.lineBreaks} + 1, lineChars + 1);
+    }
+    lineChars = lineBreak ? 0 : lineChars + 1;
     stats.bracketRegions += closing && depth == 1;
     stats.bracketDepth += opening ? 1 : closing ? -1 : 0;
     prevCode = c;
@@ -101,9 +107,10 @@ VELTOMA_NOT_COVERED AnalyzeResult ReferenceCells(const std::string& fileBytes, T
 
 }  // namespace
 
-AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats, int* column) {
+AnalyzeResult ReferenceAnalyze(const std::string& fileBytes, TextStats& stats, int* column,
+                               std::vector<BracketPlace>* brackets) {
   std::int64_t cells = 0;
-  const AnalyzeResult result = ReferenceCells(fileBytes, stats, cells);
+  const AnalyzeResult result = ReferenceCells(fileBytes, stats, cells, brackets);
   if (column != nullptr) *column = static_cast<int>(std::min<std::int64_t>(cells, 20));
   return result;
 }
