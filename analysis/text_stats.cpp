@@ -670,19 +670,24 @@ class Analysis {
           TakeLineBreak(s);
         } else if (s.digitBefore && IsAsciiDigit(*next)) {
           TakeLaterDigit(s);
-        } else if (*next == kBracketsLead && run.end - next >= 2 &&
-                   InRange(next[1], kBracketsLow & 0xFF, kBracketsHigh & 0xFF) &&
-                   (next[1] == (kBracketsLow & 0xFF) || s.column < kCellsPerLine)) {
-          // 「, or 」 on a line that is not full, where it does not hang.
-          TakeBracket(*next * 256 + next[1], s, counts);
-          ++next;
         } else {
           break;
         }
       }
       const unsigned char* const from = next;
       if (next < run.end && *next < 0x80) next = AsciiStretch(next, run.end, s, counts);
-      if (run.end - next >= 2 && IsLeadByte(*next)) next = PairStretch(next, run.end, s, counts);
+      if (run.end - next >= 2 && IsLeadByte(*next)) {
+        next = PairStretch(next, run.end, s, counts);
+        // Where a two-byte stretch stops at 「, or at 」 on a line that is not
+        // full (where it does not hang), the batch takes the bracket itself.
+        if (run.end - next >= 2 && *next == kBracketsLead &&
+            InRange(next[1], kBracketsLow & 0xFF, kBracketsHigh & 0xFF) &&
+            (next[1] == (kBracketsLow & 0xFF) || s.column < kCellsPerLine)) {
+          TakeBracket(*next * 256 + next[1], s, counts);
+          next += 2;
+          continue;
+        }
+      }
       if (next < run.end) {
         if (next == from) break;  // a character for the character steps
         continue;
