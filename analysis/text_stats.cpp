@@ -719,11 +719,8 @@ class Analysis {
   // began. An observer is told the bracket's place, as the steps tell it.
   void TakeBracket(int c, StretchState& s, StretchCounts& n) {
     if (observer_ != nullptr && observer_->onBracket != nullptr) {
-      const std::int32_t chars = s.chars + s.laterDigits;
-      const std::int64_t lineChars =
-          s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;
       observer_->onBracket(observer_->context, c,
-                           std::int64_t{stats_.lineBreaks} + s.lineBreaks + 1, lineChars + 1);
+                           std::int64_t{stats_.lineBreaks} + s.lineBreaks + 1, LineChars(s) + 1);
     }
     if (c == kBracketsLow) {  // 「, counted, of class None
       Advance(s, 1);
@@ -754,6 +751,12 @@ class Analysis {
     s.lastIsPair = true;
   }
 
+  // The characters on the current line before the next one, after a batch in state s.
+  std::int64_t LineChars(const StretchState& s) const {
+    const std::int32_t chars = s.chars + s.laterDigits;
+    return s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;
+  }
+
   // The code of the last character that a batch in state s took, which ends before next in the
   // same run.
   static int LastCode(const StretchState& s, const unsigned char* next) {
@@ -762,7 +765,6 @@ class Analysis {
 
   // Adds what a batch gave, ending in state s with a character of code lastCode.
   void EndStretches(const StretchState& s, const StretchTallies& added, int lastCode) {
-    const std::int32_t chars = s.chars + s.laterDigits;
     stats_.total += added.total + s.laterDigits;
     stats_.hiragana += added.hiragana;
     stats_.katakana += added.katakana;
@@ -778,7 +780,7 @@ class Analysis {
       stats_.bracketedSentences += added.sentences - s.sentencesBeforeInside;
     }
     column_ = s.column;
-    lineChars_ = s.lineBreaks > 0 ? chars - s.charsBeforeLine : lineChars_ + chars;
+    lineChars_ = LineChars(s);
     prevCode_ = lastCode;
     prevClass_ = ClassOf(lastCode);
     CheckColumn();
