@@ -7,7 +7,7 @@
 #include "analysis/text_stats.h"
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 // Converts Shift_JIS (code page 932) text to UTF-8; a byte that does not decode becomes U+FFFD.
 std::string ShiftJisToUtf8(const std::string& text);

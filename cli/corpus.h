@@ -17,7 +17,7 @@
 
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 // How many files per thread may be measured ahead of the report handed back last.
 constexpr int kCorpusWindowPerJob = 4;

@@ -3,7 +3,7 @@
 
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
-#include "ui/shift_jis_texts.h"
+#include "report/shift_jis_texts.h"
 
 namespace {
 

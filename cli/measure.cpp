@@ -2,7 +2,7 @@
 
 #include "cli/input_decode.h"
 #include "cli/manuscript_page.h"
-#include "ui/result_format.h"
+#include "report/result_format.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cli/aozora.h"
 #include "cli/brackets.h"
 #include "cli/options.h"
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 // All that the command line reports of one input.
 struct FileReport {

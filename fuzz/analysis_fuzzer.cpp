@@ -29,10 +29,10 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/text_stats.h"
+#include "report/result_format.h"
+#include "report/result_grid.h"
 #include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_stats.h"
-#include "ui/result_format.h"
-#include "ui/result_grid.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "ui/result_format.h"
+#include "report/result_format.h"
 #include "ui/result_grid_win32.h"
-#include "ui/shift_jis_texts.h"
+#include "ui/window_texts.h"
 
 TextStats textStats;
 TextStats shownStats;

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "analysis/text_stats.h"
+#include "report/result_grid.h"
 #include "ui/main_window.h"
-#include "ui/result_grid.h"
 
 // The tallies of the last analysis, as AnalyzeFile left them; partial after a failure.
 extern TextStats textStats;

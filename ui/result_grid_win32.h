@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 // The strip left of the result area, where the button lies, is never wiped.
 constexpr int kResultAreaLeft = 70;

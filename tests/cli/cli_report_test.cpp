@@ -8,9 +8,9 @@
 
 #include "cli/input_decode.h"
 #include "cli/sheets_and_brackets.h"
+#include "report/result_format.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
-#include "ui/result_format.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/cli_report.h"
+#include "report/result_format.h"
 #include "tests/test_files.h"
-#include "ui/result_format.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
-#include "ui/result_format.h"
+#include "report/result_format.h"
 
 namespace {
 

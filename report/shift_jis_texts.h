@@ -1,23 +1,19 @@
-// Every Japanese text that the window and the results table show, in one place.
+// Every Japanese text of the results table, in one place; the window's own
+// texts (its button, dialog and boxes) are in ui/window_texts.h, spelled alike.
 //
 // Each text is written twice: as the Shift_JIS (code page 932) bytes that the
 // program stores, draws and passes to the ANSI Win32 operations, spelled as
 // octal escapes so that every compiler and checker reads the same bytes
 // whatever its execution character set; and beside them in UTF-8, as a person
-// reads it. tests/ui/shift_jis_texts_test.cpp converts each UTF-8 spelling
+// reads it. tests/report/shift_jis_texts_test.cpp converts each UTF-8 spelling
 // to code page 932 and checks that it gives the bytes.
 #pragma once
 
-// XX(name, Shift_JIS bytes, UTF-8 spelling) for every text: the window's
-// button, dialog title and three boxes, the fifteen labels of the table, and
-// the Japanese pieces of the value rows and of the bracket warning.
+// XX(name, Shift_JIS bytes, UTF-8 spelling) for every text: the fifteen
+// labels of the table, and the Japanese pieces of the value rows and of the
+// bracket warning.
 // clang-format off
 #define VELTOMA_SHIFT_JIS_TEXTS(XX) \
-  XX(kButtonText, "\212\112\202\255", "開く") \
-  XX(kDialogTitle, "\203\164\203\100\203\103\203\213\202\360\212\112\202\255", "ファイルを開く") \
-  XX(kNotOneFileMessage, "\225\241\220\224\202\314\203\164\203\100\203\103\203\213\202\360\216\167\222\350\202\265\202\304\202\334\202\271\202\361\202\251\201\110", "複数のファイルを指定してませんか？") \
-  XX(kReadErrorMessage, "\223\307\202\335\215\236\202\335\203\107\203\211\201\133", "読み込みエラー") \
-  XX(kFinishedMessage, "\211\360\220\315\217\111\227\271", "解析終了") \
   XX(kLabelTotal, "\221\123\225\266\216\232\220\224\201\151\203\130\203\171\201\133\203\130,\211\374\215\163\217\234\202\255\201\152:", "全文字数（スペース,改行除く）:") \
   XX(kLabelHiragana, "\202\320\202\347\202\252\202\310\220\224\201\106", "ひらがな数：") \
   XX(kLabelKatakana, "\203\112\203\136\203\112\203\151\220\224\201\151\203\225\203\226\217\234\202\255\201\152:", "カタカナ数（ヵヶ除く）:") \
@@ -44,7 +40,7 @@
   /* end of the texts */
 // clang-format on
 
-// Each text as a constant of its Shift_JIS bytes: kButtonText, kReadErrorMessage...
+// Each text as a constant of its Shift_JIS bytes: kLabelTotal, kBracketWarning...
 #define VELTOMA_SHIFT_JIS_TEXT(name, shiftJis, utf8) inline constexpr char name[] = shiftJis;
 VELTOMA_SHIFT_JIS_TEXTS(VELTOMA_SHIFT_JIS_TEXT)
 #undef VELTOMA_SHIFT_JIS_TEXT

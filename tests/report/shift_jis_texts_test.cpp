@@ -1,7 +1,7 @@
-// The Shift_JIS bytes of every text in ui/shift_jis_texts.h against its UTF-8
+// The Shift_JIS bytes of every text in report/shift_jis_texts.h against its UTF-8
 // spelling, converted to code page 932 by the platform (glibc's iconv, or
 // Windows under Wine).
-#include "ui/shift_jis_texts.h"
+#include "report/shift_jis_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui/result_format.h"
+#include "report/result_format.h"
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include "ui/shift_jis_texts.h"
+#include "report/shift_jis_texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 #include <gtest/gtest.h>
 

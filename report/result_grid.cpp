@@ -1,8 +1,8 @@
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 #include <cstring>
 
-#include "ui/shift_jis_texts.h"
+#include "report/shift_jis_texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/result_format.h"
+#include "report/result_format.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "analysis/text_stats.h"
-#include "ui/result_grid.h"
+#include "report/result_grid.h"
 
 // Writes the value rows and the warning row of grid from the tallies of a successful analysis.
 //
