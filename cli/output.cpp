@@ -20,8 +20,16 @@ bool ReportOutput::Finish() {
   return error_ == 0;
 }
 
+namespace {
+
+// The GNU strerror_r returns the text, in text or a static one; the POSIX one (the C library of
+// the browser build) returns 0 and writes it into text.
+[[maybe_unused]] const char* ReasonText(const char* returned, const char*) { return returned; }
+[[maybe_unused]] const char* ReasonText(int, const char* text) { return text; }
+
+}  // namespace
+
 std::string SystemReason(int error) {
-  char text[256];
-  // The GNU strerror_r: the text is in text, or a static one that it returns.
-  return strerror_r(error, text, sizeof text);
+  char text[256] = "";
+  return ReasonText(strerror_r(error, text, sizeof text), text);
 }

@@ -1,0 +1,76 @@
+#include "web/page_module.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/cli_report.h"
+#include "cli/measure.h"
+#include "ui/result_grid.h"
+#include "ui/shift_jis_texts.h"
+
+namespace {
+
+// The page the module writes for --manuscript, in a folder of its own.
+constexpr char kPagePath[] = "/out/page.html";
+
+std::string report;   // what veltoma_measure returned last
+std::string details;  // what veltoma_details returns
+std::string labels;   // what veltoma_labels returns
+
+// The lone brackets of a list as [line, column, bracket] in UTF-8.
+nlohmann::json Places(const std::vector<LoneBracket>& list) {
+  nlohmann::json places = nlohmann::json::array();
+  for (const LoneBracket& b : list) {
+    const char code[3] = {static_cast<char>(b.code > 0xFF ? b.code >> 8 : b.code),
+                          static_cast<char>(b.code > 0xFF ? b.code & 0xFF : 0), 0};
+    places.push_back({b.at.line, b.at.column, ShiftJisToUtf8(code)});
+  }
+  return places;
+}
+
+// Makes the file at path the standard input; false when it cannot be opened.
+bool ReadAsStandardInput(const char* path) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  const bool moved = fd == STDIN_FILENO || dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+  if (fd != STDIN_FILENO) close(fd);
+  return moved;
+}
+
+}  // namespace
+
+const char* veltoma_measure(const char* name, int typed, int aozora, int page) {
+  CliOptions options;
+  options.json = true;
+  options.from = typed != 0 ? InputEncoding::Utf8 : InputEncoding::Auto;
+  options.aozora = aozora != 0;
+  if (page != 0) options.manuscriptPage = kPagePath;
+  const bool open = typed == 0 || ReadAsStandardInput(name);
+  FileReport measured = MeasureFile(options, typed != 0 && open ? "-" : name);
+  report = RenderJson(measured);
+  nlohmann::json shown;
+  shown["message"] = measured.result == AnalyzeOk ? std::string()
+                                                  : ShiftJisToUtf8(kReadErrorMessage) + ": " +
+                                                        AnalyzeResultMessage(measured.result);
+  shown["encoding"] = RenderEncodingLine(measured, TableEncoding::Utf8);
+  shown["unclosed"] = Places(measured.brackets.unclosed);
+  shown["unopened"] = Places(measured.brackets.unopened);
+  details = shown.dump();
+  return report.c_str();
+}
+
+const char* veltoma_details() { return details.c_str(); }
+
+const char* veltoma_labels() {
+  if (labels.empty()) {
+    ResultGrid grid;
+    InitResultGrid(grid);
+    nlohmann::json list = nlohmann::json::array();
+    for (int r = 0; r < kLabelRows; ++r) list.push_back(ShiftJisToUtf8(RowText(grid, r)));
+    labels = list.dump();
+  }
+  return labels.c_str();
+}

@@ -1,0 +1,21 @@
+// What the page's module offers its script: the command line's own measuring of one input,
+// read from the module's in-memory files, with the report as JSON and the manuscript page.
+#pragma once
+
+extern "C" {
+
+// Measures the file `name` of the working folder (read with --from=auto), or, when typed is not
+// 0, the text typed into the page, kept in the file `name` and read as standard input with
+// --from=utf-8; aozora and page as --aozora and --manuscript=page.html. The report as
+// `veltoma-cli --json` writes it, without the line end; valid until the next call.
+const char* veltoma_measure(const char* name, int typed, int aozora, int page);
+
+// What else the page shows of the last call, as a JSON object: "message", why the analysis
+// failed ("" after a success); "encoding", the line under the table that tells the encoding read
+// ("" for Shift_JIS); "unclosed" and "unopened", the lone brackets as [line, column, bracket].
+const char* veltoma_details();
+
+// The fifteen labels of the table, as a JSON array of strings.
+const char* veltoma_labels();
+
+}  // extern "C"
