@@ -69,60 +69,33 @@ size_t Utf8Width(const std::string& text) {
 
 }  // namespace
 
-std::string RenderTable(const ResultGrid& grid, TableEncoding encoding) {
-  const bool utf8 = encoding == TableEncoding::Utf8;
-  auto row = [&](int r) {
-    return utf8 ? ShiftJisToUtf8(RowText(grid, r)) : std::string(RowText(grid, r));
-  };
-  auto width = [&](const std::string& text) {
-    return utf8 ? Utf8Width(text) : ShiftJisWidth(text);
-  };
-
-  size_t labelWidth = 0;
-  for (int r = 0; r < kLabelRows; ++r) labelWidth = std::max(labelWidth, width(row(r)));
-
-  std::string table;
-  for (int r = 0; r < kLabelRows; ++r) {
-    const std::string label = row(r);
-    const std::string value = row(kValueRow + r);
-    table += label;
-    if (!value.empty()) table += std::string(labelWidth + 2 - width(label), ' ') + value;
-    table += '\n';
-  }
-  const std::string warning = row(kWarningRow);
-  if (!warning.empty()) table += warning + '\n';
-  return table;
+TextEncoding RowsEncoding(TableEncoding encoding) {
+  return encoding == TableEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
 }
 
-std::string RenderValues(const std::array<std::string, kLabelRows>& values,
-                         const std::string& warning, TableEncoding encoding) {
-  ResultGrid labels;
-  InitResultGrid(labels);
-  const bool utf8 = encoding == TableEncoding::Utf8;
-  auto text = [&](const std::string& sjis) { return utf8 ? ShiftJisToUtf8(sjis) : sjis; };
-  auto width = [&](const std::string& shown) {
-    return utf8 ? Utf8Width(shown) : ShiftJisWidth(shown);
+std::string RenderTable(const Tallies& tallies, TableEncoding encoding) {
+  const TableTexts& texts = TableTextsIn(RowsEncoding(encoding));
+  const ResultRows rows = FormatRows(tallies, RowsEncoding(encoding));
+  auto width = [&](const std::string& text) {
+    return encoding == TableEncoding::Utf8 ? Utf8Width(text) : ShiftJisWidth(text);
   };
   size_t labelWidth = 0;
-  for (int r = 0; r < kLabelRows; ++r) {
-    labelWidth = std::max(labelWidth, width(text(RowText(labels, r))));
-  }
+  for (const char* label : texts.labels) labelWidth = std::max(labelWidth, width(label));
 
   std::string table;
   for (int r = 0; r < kLabelRows; ++r) {
-    const std::string label = text(RowText(labels, r));
+    const std::string label = texts.labels[r];
     table += label;
-    if (!values[r].empty()) {
-      table += std::string(labelWidth + 2 - width(label), ' ') + text(values[r]);
+    if (!rows.values[r].empty()) {
+      table += std::string(labelWidth + 2 - width(label), ' ') + rows.values[r];
     }
     table += '\n';
   }
-  if (!warning.empty()) table += text(warning) + '\n';
+  if (!rows.warning.empty()) table += rows.warning + '\n';
   return table;
 }
 
 std::string RenderJson(const FileReport& report) {
-  const ResultGrid& grid = report.grid;
   nlohmann::ordered_json line;
   line["file"] = report.path;
   if (!IsUtf8(report.path)) line["file_bytes"] = Base64(report.path);
@@ -137,11 +110,13 @@ std::string RenderJson(const FileReport& report) {
       tallies[field.name] = report.stats.*field.value;
     }
     line["stats"] = tallies;
+    // Keyed by the rows of the window's grid: the warning "15", the values "20" to "34".
+    const ResultRows formatted = FormatRows(TalliesOf(report.stats), TextEncoding::Utf8);
     nlohmann::ordered_json rows = nlohmann::ordered_json::object();
-    for (int r = kWarningRow; r < kGridRows; ++r) {
-      if (r > kWarningRow && r < kValueRow) continue;
-      const std::string text = RowText(grid, r);
-      if (!text.empty()) rows[std::to_string(r)] = ShiftJisToUtf8(text);
+    if (!formatted.warning.empty()) rows[std::to_string(kWarningRow)] = formatted.warning;
+    for (int r = 0; r < kLabelRows; ++r) {
+      const std::string& text = formatted.values[r];
+      if (!text.empty()) rows[std::to_string(kValueRow + r)] = text;
     }
     line["rows"] = rows;
     line["manuscript"] = ManuscriptJson(report.stats);

@@ -1,24 +1,22 @@
 // What the command-line companion prints for one file: the table, or one JSON line.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "analysis/text_stats.h"
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "report/result_grid.h"
+#include "report/result_format.h"
 
 // Converts Shift_JIS (code page 932) text to UTF-8; a byte that does not decode becomes U+FFFD.
 std::string ShiftJisToUtf8(const std::string& text);
 
-// The table as the window shows it: each label with its value in an aligned column, then the
-// warning.
-std::string RenderTable(const ResultGrid& grid, TableEncoding encoding);
+// The encoding of the table's texts for a table printed in encoding.
+TextEncoding RowsEncoding(TableEncoding encoding);
 
-// The table of the fifteen labels beside the given value texts (Shift_JIS), then the warning.
-std::string RenderValues(const std::array<std::string, kLabelRows>& values,
-                         const std::string& warning, TableEncoding encoding);
+// The table of tallies as the window shows it: each label with its value in an aligned column,
+// then the warning.
+std::string RenderTable(const Tallies& tallies, TableEncoding encoding);
 
 // One JSON object, without a line end: the file (and its bytes when they are not UTF-8), the
 // result, the input's encoding and its characters without a Shift_JIS form, and after a success

@@ -17,7 +17,7 @@
 
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "report/result_grid.h"
+#include "report/result_format.h"
 
 // How many files per thread may be measured ahead of the report handed back last.
 constexpr int kCorpusWindowPerJob = 4;
@@ -69,11 +69,9 @@ std::string RenderTotalJson(const CorpusTotals& totals);
 // The block that the table adds after the files: the heading 合計 and the labels with the sums.
 std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding);
 
-// The value texts (Shift_JIS) and the warning of the sums, formatted as the table formats one file.
+// The tallies of the sums, for the rows that the table formats one file with.
 //
-// Counts are summed and printed in full, in 64 bits; shares and averages are
-// formed from the sums (a count alone where the divisor is 0, as for one file).
-// The manuscript row shows the lines that the files fill, each file's lines
-// added up, split into sheets of 20 lines.
-void FormatTotals(const CorpusTotals& totals, std::array<std::string, kLabelRows>& values,
-                  std::string& warning);
+// Counts are summed in 64 bits; shares and averages are formed from the sums.
+// The manuscript row shows the lines that the files fill, each analysed
+// file's lines added up, split into sheets of 20 lines.
+Tallies TotalTallies(const CorpusTotals& totals);

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   const auto render = [&](const FileReport& report) {
     if (options.json) return RenderJson(report) + "\n";
     return report.result == AnalyzeOk
-               ? RenderTable(report.grid, options.tableEncoding) +
+               ? RenderTable(TalliesOf(report.stats), options.tableEncoding) +
                      RenderSheetsAndBrackets(report.stats, report.brackets, options.tableEncoding) +
                      RenderEncodingLine(report, options.tableEncoding)
                : std::string();

@@ -2,7 +2,6 @@
 
 #include "cli/input_decode.h"
 #include "cli/manuscript_page.h"
-#include "report/result_format.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ void OnCharacter(void* context, int code, CellPlacement placement) {
 FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   FileReport report;
   report.path = path;
-  InitResultGrid(report.grid);  // each input is formatted into a fresh table
 
   InputDecoder input(options.from);
   if (!input.Open(path)) {
@@ -77,6 +75,5 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   if (observer.onCharacter != nullptr && !page.Finish()) report.pageError = page.Error();
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();
-  FormatResults(report.stats, report.grid);
   return report;
 }

@@ -9,7 +9,6 @@
 #include "cli/aozora.h"
 #include "cli/brackets.h"
 #include "cli/options.h"
-#include "report/result_grid.h"
 
 // All that the command line reports of one input.
 struct FileReport {
@@ -18,7 +17,6 @@ struct FileReport {
   int systemError = 0;               // the system's reason (errno) when the file could not be read
   bool readFailed = false;           // the input was opened, but a read failed part way
   TextStats stats{};                 // the tallies; complete only after AnalyzeOk
-  ResultGrid grid{};                 // the formatted table; its value rows only after AnalyzeOk
   BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
   InputEncoding encoding = InputEncoding::ShiftJis;  // how the input was read
   std::int64_t unmappable = 0;  // characters without a Shift_JIS form or ill formed: each a 〓

@@ -1,114 +1,133 @@
 #include "report/result_format.h"
 
 #include <charconv>
-#include <cstdint>
-#include <cstring>
 
 #include "report/shift_jis_texts.h"
 
 namespace {
 
-// The text of one row, built piece by piece.
-class Line {
- public:
-  Line& Text(const char* text) {
-    const size_t n = std::strlen(text);
-    std::memcpy(end_, text, n);
-    end_ += n;
-    *end_ = '\0';
-    return *this;
-  }
-
-  // "%d": decimal, a minus sign when negative, no grouping.
-  Line& Int(std::int64_t value) {
-    end_ = std::to_chars(end_, Limit(), value).ptr;
-    *end_ = '\0';
-    return *this;
-  }
-
-  // "%.2f": two decimals, correctly rounded, "." as the point.
-  Line& Fixed2(double value) {
-    end_ = std::to_chars(end_, Limit(), value, std::chars_format::fixed, 2).ptr;
-    *end_ = '\0';
-    return *this;
-  }
-
-  const char* c_str() const { return text_; }
-
- private:
-  char* Limit() { return text_ + sizeof text_ - 1; }
-
-  char text_[96] = {};
-  char* end_ = text_;
+// The table's texts in each encoding, from the same list.
+const TableTexts kShiftJisTexts = {
+    {kLabelTotal, kLabelHiragana, kLabelKatakana, kLabelKanji, kLabelLatin, kLabelDigits,
+     kLabelSentences, kLabelSentencesNote, kLabelCommas, kLabelManuscriptLines, kLabelLineBreaks,
+     kLabelBracketRegions, kLabelBracketRegionsNote, kLabelBracketedChars,
+     kLabelBracketedSentences},
+    kAverageLengthOpen,
+    kCommasPerSentenceOpen,
+    kSheetsOpen,
+    kSheetsAnd,
+    kLinesClose,
+    kBracketWarning,
+    kBracketsMore,
+    kBracketsFewer,
+    kTotalHeading,
+};
+const TableTexts kUtf8Texts = {
+    {kLabelTotalUtf8, kLabelHiraganaUtf8, kLabelKatakanaUtf8, kLabelKanjiUtf8, kLabelLatinUtf8,
+     kLabelDigitsUtf8, kLabelSentencesUtf8, kLabelSentencesNoteUtf8, kLabelCommasUtf8,
+     kLabelManuscriptLinesUtf8, kLabelLineBreaksUtf8, kLabelBracketRegionsUtf8,
+     kLabelBracketRegionsNoteUtf8, kLabelBracketedCharsUtf8, kLabelBracketedSentencesUtf8},
+    kAverageLengthOpenUtf8,
+    kCommasPerSentenceOpenUtf8,
+    kSheetsOpenUtf8,
+    kSheetsAndUtf8,
+    kLinesCloseUtf8,
+    kBracketWarningUtf8,
+    kBracketsMoreUtf8,
+    kBracketsFewerUtf8,
+    kTotalHeadingUtf8,
 };
 
-// count x 100 / divisor in double, the multiplication first.
-double Share(std::int32_t count, std::int32_t divisor) {
-  return static_cast<double>(count) * 100.0 / static_cast<double>(divisor);
+// "%d" of a 64-bit count: decimal, a minus sign when negative, no grouping.
+std::string Int(std::int64_t value) {
+  char text[24];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// "%d (%.2f%)": a count and its share, for example 617 (50.00%); with no
-// divisor the count alone.
-void WriteShare(ResultGrid& grid, int row, std::int32_t count, std::int32_t divisor) {
-  if (divisor == 0) {
-    WriteRow(grid, row, Line().Int(count).c_str());
-    return;
-  }
-  WriteRow(grid, row,
-           Line().Int(count).Text(" (").Fixed2(Share(count, divisor)).Text("%)").c_str());
+// "%.2f": two decimals, correctly rounded from the exact double, "." as the point.
+std::string Fixed2(double value) {
+  char text[400];  // room for any double; no ratio of 64-bit counts comes near
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
+}
+
+// "%d (%.2f%)": a count and its share of divisor, count x 100 / divisor in
+// double, the multiplication first, for example 617 (50.00%); with no divisor
+// the count alone.
+std::string Share(std::int64_t count, std::int64_t divisor) {
+  if (divisor == 0) return Int(count);
+  return Int(count) + " (" +
+         Fixed2(static_cast<double>(count) * 100.0 / static_cast<double>(divisor)) + "%)";
 }
 
 // "%d (<opening>%.2f)": a count and amount / sentences, for example
 // 3 (平均文長：33.33); with no sentence the count alone.
-void WriteAverage(ResultGrid& grid, int row, std::int32_t count, const char* opening,
-                  std::int32_t amount, std::int32_t sentences) {
-  if (sentences == 0) {
-    WriteRow(grid, row, Line().Int(count).c_str());
-    return;
+std::string Average(std::int64_t count, const char* opening, std::int64_t amount,
+                    std::int64_t sentences) {
+  if (sentences == 0) return Int(count);
+  return Int(count) + opening +
+         Fixed2(static_cast<double>(amount) / static_cast<double>(sentences)) + ")";
+}
+
+// The index in kTextStatsFields of a field of TextStats.
+constexpr std::size_t Field(std::int32_t TextStats::*field) {
+  for (std::size_t f = 0; f < kTextStatsFields.size(); ++f) {
+    if (kTextStatsFields[f].value == field) return f;
   }
-  const double average = static_cast<double>(amount) / static_cast<double>(sentences);
-  WriteRow(grid, row, Line().Int(count).Text(opening).Fixed2(average).Text(")").c_str());
+  return kTextStatsFields.size();  // not reached: kTextStatsFields holds every field
 }
 
 }  // namespace
 
-void FormatResults(const TextStats& s, ResultGrid& grid) {
-  WriteRow(grid, 20, Line().Int(s.total).c_str());
+const TableTexts& TableTextsIn(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 ? kUtf8Texts : kShiftJisTexts;
+}
 
-  WriteShare(grid, 21, s.hiragana, s.total);
-  WriteShare(grid, 22, s.katakana, s.total);
-  WriteShare(grid, 23, s.kanji, s.total);
-  WriteShare(grid, 24, s.latin, s.total);
-  WriteShare(grid, 25, s.digits, s.total);
-
-  WriteAverage(grid, 26, s.sentences, kAverageLengthOpen, s.total, s.sentences);
-  WriteAverage(grid, 28, s.commas, kCommasPerSentenceOpen, s.commas, s.sentences);
-
-  // The lines that the text fills, as whole sheets of 20 lines and the rest.
-  const std::int64_t lines = std::int64_t{s.manuscriptLines} + 1;
-  WriteRow(grid, 29,
-           Line()
-               .Int(lines)
-               .Text(kSheetsOpen)
-               .Int(lines / 20)
-               .Text(kSheetsAnd)
-               .Int(lines % 20)
-               .Text(kLinesClose)
-               .c_str());
-
-  WriteRow(grid, 30, Line().Int(s.lineBreaks).c_str());
-  WriteRow(grid, 31, Line().Int(s.bracketRegions).c_str());
-  WriteShare(grid, 33, s.bracketedChars, s.total);
-  WriteShare(grid, 34, s.bracketedSentences, s.sentences);
-
-  const std::int64_t depth = s.bracketDepth;
-  if (depth > 0) {
-    WriteRow(grid, kWarningRow,
-             Line().Text(kBracketWarning).Int(depth).Text(kBracketsMore).c_str());
-  } else if (depth < 0) {
-    WriteRow(grid, kWarningRow,
-             Line().Text(kBracketWarning).Int(-depth).Text(kBracketsFewer).c_str());
-  } else {
-    WriteRow(grid, kWarningRow, "");
+Tallies TalliesOf(const TextStats& stats) {
+  Tallies tallies;
+  for (std::size_t f = 0; f < kTextStatsFields.size(); ++f) {
+    tallies.counts[f] = stats.*kTextStatsFields[f].value;
   }
+  tallies.texts = 1;
+  return tallies;
+}
+
+ResultRows FormatRows(const Tallies& tallies, TextEncoding encoding) {
+  const TableTexts& t = TableTextsIn(encoding);
+  const auto count = [&](std::int32_t TextStats::*field) { return tallies.counts[Field(field)]; };
+  const std::int64_t total = count(&TextStats::total);
+  const std::int64_t sentences = count(&TextStats::sentences);
+  const std::int64_t commas = count(&TextStats::commas);
+
+  ResultRows rows;
+  std::array<std::string, kLabelRows>& v = rows.values;
+  v[0] = Int(total);
+  v[1] = Share(count(&TextStats::hiragana), total);
+  v[2] = Share(count(&TextStats::katakana), total);
+  v[3] = Share(count(&TextStats::kanji), total);
+  v[4] = Share(count(&TextStats::latin), total);
+  v[5] = Share(count(&TextStats::digits), total);
+  v[6] = Average(sentences, t.averageLengthOpen, total, sentences);
+  v[8] = Average(commas, t.commasPerSentenceOpen, commas, sentences);
+  // The lines that the texts fill, as whole sheets of 20 lines and the rest.
+  const std::int64_t lines = count(&TextStats::manuscriptLines) + tallies.texts;
+  v[9] = Int(lines) + t.sheetsOpen + Int(lines / 20) + t.sheetsAnd + Int(lines % 20) + t.linesClose;
+  v[10] = Int(count(&TextStats::lineBreaks));
+  v[11] = Int(count(&TextStats::bracketRegions));
+  v[13] = Share(count(&TextStats::bracketedChars), total);
+  v[14] = Share(count(&TextStats::bracketedSentences), sentences);
+
+  const std::int64_t depth = count(&TextStats::bracketDepth);
+  if (depth > 0) {
+    rows.warning = t.bracketWarning + Int(depth) + t.bracketsMore;
+  } else if (depth < 0) {
+    rows.warning = t.bracketWarning + Int(-depth) + t.bracketsFewer;
+  }
+  return rows;
+}
+
+void FormatResults(const TextStats& stats, ResultGrid& grid) {
+  const ResultRows rows = FormatRows(TalliesOf(stats), TextEncoding::ShiftJis);
+  for (int r = 0; r < kLabelRows; ++r) WriteRow(grid, kValueRow + r, rows.values[r].c_str());
+  WriteRow(grid, kWarningRow, rows.warning.c_str());
 }

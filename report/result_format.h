@@ -1,14 +1,63 @@
-// The value texts of the results table, formatted from the tallies of an analysis.
+// The value texts of the results table, formatted from the tallies of one text or of many.
+//
+// One row model serves every table: the window's Shift_JIS grid, and the
+// command line's table, JSON rows and sums in UTF-8 or Shift_JIS. Every value
+// row is computed from the fourteen tallies held in 64-bit values, so that the
+// sums of many texts are formatted by the same code as one text.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "analysis/text_stats.h"
 #include "report/result_grid.h"
 
+// The encoding in which the Japanese texts of a table are written.
+enum class TextEncoding { ShiftJis, Utf8 };
+
+// The Japanese texts of the table in one encoding.
+struct TableTexts {
+  std::array<const char*, kLabelRows> labels;  // the fifteen labels, row by row
+  const char* averageLengthOpen;               // " (平均文長："
+  const char* commasPerSentenceOpen;           // " (文章中平均："
+  const char* sheetsOpen;                      // " (原稿用紙"
+  const char* sheetsAnd;                       // "枚と"
+  const char* linesClose;                      // "行)"
+  const char* bracketWarning;                  // "!!鍵括弧が不正!!： <「> が <」> より"
+  const char* bracketsMore;                    // "個多いです"
+  const char* bracketsFewer;                   // "個少ないです"
+  const char* totalHeading;                    // "合計", above the sums of many texts
+};
+
+// The table's texts in encoding.
+const TableTexts& TableTextsIn(TextEncoding encoding);
+
+// The tallies behind a table: one text's, or the sums of several, in 64 bits.
+struct Tallies {
+  std::array<std::int64_t, kTextStatsFields.size()> counts{};  // in the order of kTextStatsFields
+  std::int64_t texts = 0;  // the texts summed; each fills its manuscriptLines + 1 lines
+};
+
+// The tallies of one analysed text.
+Tallies TalliesOf(const TextStats& stats);
+
+// The value texts beside the fifteen labels, and the warning under them.
+struct ResultRows {
+  std::array<std::string, kLabelRows> values;  // beside label r; "" beside the two notes
+  std::string warning;                         // the corner-bracket warning; "" when they pair
+};
+
+// The value rows and the warning of tallies, their Japanese pieces in encoding.
+//
+// A share or an average whose divisor is 0 (no characters, no sentences)
+// shows its count alone (row 6 "0", row 8 the number of commas). Numbers are
+// printed in "C" style whatever the locale; two-decimal values are rounded
+// correctly from the exact double, halfway cases to the even digit.
+ResultRows FormatRows(const Tallies& tallies, TextEncoding encoding);
+
 // Writes the value rows and the warning row of grid from the tallies of a successful analysis.
 //
-// Every value row is written, so nothing of an earlier file stays: a share or
-// an average whose divisor is 0 (no characters, no sentences) shows its count
-// alone (row 26 "0", row 28 the number of commas). Numbers are printed
-// in "C" style whatever the locale; two-decimal values are rounded correctly
-// from the exact double, halfway cases to the even digit.
+// Every value row is written, so nothing of an earlier file stays; the texts
+// are those of FormatRows in Shift_JIS.
 void FormatResults(const TextStats& stats, ResultGrid& grid);

@@ -2,27 +2,9 @@
 
 #include <cstring>
 
-#include "report/shift_jis_texts.h"
+#include "report/result_format.h"
 
 namespace {
-
-const char* const kLabels[kLabelRows] = {
-    kLabelTotal,
-    kLabelHiragana,
-    kLabelKatakana,
-    kLabelKanji,
-    kLabelLatin,
-    kLabelDigits,
-    kLabelSentences,
-    kLabelSentencesNote,
-    kLabelCommas,
-    kLabelManuscriptLines,
-    kLabelLineBreaks,
-    kLabelBracketRegions,
-    kLabelBracketRegionsNote,
-    kLabelBracketedChars,
-    kLabelBracketedSentences,
-};
 
 // The notes under labels 6 and 11 sit closer to the label above them.
 constexpr bool IsNoteRow(int r) { return r == 7 || r == 12; }
@@ -32,7 +14,8 @@ char* RowBuffer(ResultGrid& grid, int r) { return r == kWarningRow ? grid.warnin
 }  // namespace
 
 void InitResultGrid(ResultGrid& grid) {
-  for (int r = 0; r < kGridRows; ++r) WriteRow(grid, r, r < kLabelRows ? kLabels[r] : "");
+  const TableTexts& texts = TableTextsIn(TextEncoding::ShiftJis);
+  for (int r = 0; r < kGridRows; ++r) WriteRow(grid, r, r < kLabelRows ? texts.labels[r] : "");
 }
 
 const char* RowText(const ResultGrid& grid, int r) {

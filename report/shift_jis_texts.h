@@ -11,7 +11,7 @@
 
 // XX(name, Shift_JIS bytes, UTF-8 spelling) for every text: the fifteen
 // labels of the table, and the Japanese pieces of the value rows and of the
-// bracket warning.
+// bracket warning, and the heading of the sums of many texts.
 // clang-format off
 #define VELTOMA_SHIFT_JIS_TEXTS(XX) \
   XX(kLabelTotal, "\221\123\225\266\216\232\220\224\201\151\203\130\203\171\201\133\203\130,\211\374\215\163\217\234\202\255\201\152:", "全文字数（スペース,改行除く）:") \
@@ -37,6 +37,7 @@
   XX(kBracketWarning, "!!\214\256\212\207\214\312\202\252\225\163\220\263!!\201\106 <\201\165> \202\252 <\201\166> \202\346\202\350", "!!鍵括弧が不正!!： <「> が <」> より") \
   XX(kBracketsMore, "\214\302\221\275\202\242\202\305\202\267", "個多いです") \
   XX(kBracketsFewer, "\214\302\217\255\202\310\202\242\202\305\202\267", "個少ないです") \
+  XX(kTotalHeading, "\215\207\214\166", "合計") \
   /* end of the texts */
 // clang-format on
 
@@ -44,3 +45,10 @@
 #define VELTOMA_SHIFT_JIS_TEXT(name, shiftJis, utf8) inline constexpr char name[] = shiftJis;
 VELTOMA_SHIFT_JIS_TEXTS(VELTOMA_SHIFT_JIS_TEXT)
 #undef VELTOMA_SHIFT_JIS_TEXT
+
+// Each text as a constant of its UTF-8 spelling, for a table written in UTF-8:
+// kLabelTotalUtf8, kBracketWarningUtf8... The u8 prefix keeps the bytes UTF-8
+// whatever the compiler's execution character set.
+#define VELTOMA_UTF8_TEXT(name, shiftJis, utf8) inline constexpr char name##Utf8[] = u8"" utf8;
+VELTOMA_SHIFT_JIS_TEXTS(VELTOMA_UTF8_TEXT)
+#undef VELTOMA_UTF8_TEXT

@@ -8,19 +8,10 @@
 
 #include "cli/input_decode.h"
 #include "cli/sheets_and_brackets.h"
-#include "report/result_format.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
-
-// A fresh grid with the rows of stats.
-const ResultGrid& Formatted(const TextStats& stats) {
-  static ResultGrid grid;
-  InitResultGrid(grid);
-  FormatResults(stats, grid);
-  return grid;
-}
 
 TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
   EXPECT_EQ(ShiftJisToUtf8(Hex("82 A0 81 7E 83 94 B1 41")), "あ×ヴｱA");
@@ -39,9 +30,9 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   stats.hiragana = 2;
   stats.sentences = 1;
   stats.bracketDepth = 1;
-  const ResultGrid& grid = Formatted(stats);
+  const Tallies tallies = TalliesOf(stats);
 
-  const std::vector<std::string> utf8 = Lines(RenderTable(grid, TableEncoding::Utf8));
+  const std::vector<std::string> utf8 = Lines(RenderTable(tallies, TableEncoding::Utf8));
   ASSERT_EQ(utf8.size(), 16U);
   EXPECT_EQ(utf8[0], "全文字数（スペース,改行除く）:  4");
   EXPECT_EQ(utf8[1], "ひらがな数：                    2 (50.00%)");
@@ -52,7 +43,7 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   EXPECT_EQ(utf8[15], "!!鍵括弧が不正!!： <「> が <」> より1個多いです");
 
   // In Shift_JIS every two-byte character is two columns, × included.
-  const std::vector<std::string> sjis = Lines(RenderTable(grid, TableEncoding::ShiftJis));
+  const std::vector<std::string> sjis = Lines(RenderTable(tallies, TableEncoding::ShiftJis));
   ASSERT_EQ(sjis.size(), 16U);
   EXPECT_EQ(sjis[9], ShiftJis("20×20原稿用紙における行数:     1 (原稿用紙0枚と1行)"));
   for (int r : {0, 1, 4, 9}) EXPECT_EQ(sjis[r].find_first_of("0123456789", 28), 32U) << r;
@@ -62,7 +53,6 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   FileReport report;
   report.stats.total = 3;
   report.stats.kanji = 3;
-  report.grid = Formatted(report.stats);
 
   report.path =
       "a\"b\\c\n\x01"

@@ -97,7 +97,7 @@ CorpusTotals TotalsOf(const std::vector<TextStats>& files) {
   return totals;
 }
 
-TEST(FormatTotals, OneFileIsFormattedAsTheTableFormatsIt) {
+TEST(TotalTallies, OneFileIsFormattedAsTheWindowFormatsIt) {
   const TextStats cases[] = {
       {},                                            // nothing: no shares, no averages
       {32, 1, 3, 0, 0, 0, 5, 3, 19, 4, 2, 7, 1, 1},  // halfway shares, more openers
@@ -108,23 +108,21 @@ TEST(FormatTotals, OneFileIsFormattedAsTheTableFormatsIt) {
     ResultGrid grid;
     InitResultGrid(grid);
     FormatResults(stats, grid);
-    std::array<std::string, kLabelRows> values;
-    std::string warning;
-    FormatTotals(TotalsOf({stats}), values, warning);
+    const ResultRows rows = FormatRows(TotalTallies(TotalsOf({stats})), TextEncoding::ShiftJis);
     for (int r = 0; r < kLabelRows; ++r) {
-      EXPECT_EQ(values[r], RowText(grid, kValueRow + r)) << "total " << stats.total << " row " << r;
+      EXPECT_EQ(rows.values[r], RowText(grid, kValueRow + r))
+          << "total " << stats.total << " row " << r;
     }
-    EXPECT_EQ(warning, RowText(grid, kWarningRow)) << "total " << stats.total;
+    EXPECT_EQ(rows.warning, RowText(grid, kWarningRow)) << "total " << stats.total;
   }
 }
 
-TEST(FormatTotals, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
+TEST(TotalTallies, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
   const TextStats big = {2000000000, 1000000000, 0, 0, 0, 0, 0, 1, 18, 0, 1, 0, 0, 0};
   const CorpusTotals totals = TotalsOf({big, big, big});
   EXPECT_EQ(totals.stats[0], 6000000000);
-  std::array<std::string, kLabelRows> values;
-  std::string warning;
-  FormatTotals(totals, values, warning);
+  const ResultRows rows = FormatRows(TotalTallies(totals), TextEncoding::ShiftJis);
+  const std::array<std::string, kLabelRows>& values = rows.values;
   EXPECT_EQ(values[0], "6000000000");
   EXPECT_EQ(values[1], "3000000000 (50.00%)");
   EXPECT_EQ(values[6],
@@ -132,7 +130,7 @@ TEST(FormatTotals, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
             "2000000000.00)")  // 平均文長：
       << "the average over the sums";
   EXPECT_EQ(values[9].substr(0, 3), "57 ") << "three files of 19 lines each";
-  EXPECT_NE(warning.find('3'), std::string::npos) << "the depths summed";
+  EXPECT_NE(rows.warning.find('3'), std::string::npos) << "the depths summed";
 
   const std::string table = RenderTotalTable(totals, TableEncoding::Utf8);
   const std::vector<std::string> lines = Lines(table);
@@ -143,7 +141,7 @@ TEST(FormatTotals, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
   EXPECT_EQ(lines[16], "!!鍵括弧が不正!!： <「> が <」> より3個多いです");
 }
 
-TEST(FormatTotals, FailedFilesAreCountedButNotSummed) {
+TEST(TotalTallies, FailedFilesAreCountedButNotSummed) {
   CorpusTotals totals = TotalsOf({{5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
   FileReport failed;
   failed.result = AnalyzeContainsNul;

@@ -202,3 +202,23 @@ TEST(FormatResults, ACountWithoutItsDivisorStandsAlone) {
 }
 
 }  // namespace
+
+// The UTF-8 table is the Shift_JIS table read as UTF-8: every label, value, warning and heading.
+TEST(FormatRows, Utf8RowsSpellTheShiftJisRows) {
+  const TableTexts& sjis = TableTextsIn(TextEncoding::ShiftJis);
+  const TableTexts& utf8 = TableTextsIn(TextEncoding::Utf8);
+  for (int r = 0; r < kLabelRows; ++r) EXPECT_EQ(ShiftJis(utf8.labels[r]), sjis.labels[r]) << r;
+  EXPECT_EQ(ShiftJis(utf8.totalHeading), sjis.totalHeading);
+
+  const TextStats cases[] = {
+      {32, 1, 3, 0, 0, 0, 5, 3, 19, 4, 2, 7, 1, 1},  // shares, averages, more openers
+      {7, 7, 0, 0, 0, 0, 0, 0, 45, 0, -3, 0, 0, 0},  // no sentence, more closers
+  };
+  for (const TextStats& stats : cases) {
+    const ResultRows a = FormatRows(TalliesOf(stats), TextEncoding::Utf8);
+    const ResultRows b = FormatRows(TalliesOf(stats), TextEncoding::ShiftJis);
+    for (int r = 0; r < kLabelRows; ++r) EXPECT_EQ(ShiftJis(a.values[r]), b.values[r]) << r;
+    EXPECT_EQ(ShiftJis(a.warning), b.warning);
+    EXPECT_FALSE(a.warning.empty());
+  }
+}
