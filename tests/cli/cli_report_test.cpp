@@ -25,12 +25,8 @@ TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
 }
 
 TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
-  TextStats stats{};
-  stats.total = 4;
-  stats.hiragana = 2;
-  stats.sentences = 1;
-  stats.bracketDepth = 1;
-  const Tallies tallies = TalliesOf(stats);
+  // Four characters, two of them hiragana, one sentence, one opener more.
+  const Tallies tallies = TalliesOf({4, 2, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0});
 
   const std::vector<std::string> utf8 = Lines(RenderTable(tallies, TableEncoding::Utf8));
   ASSERT_EQ(utf8.size(), 16U);
