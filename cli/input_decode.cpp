@@ -1,14 +1,12 @@
 #include "cli/input_decode.h"
 
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/kernel.h"
 #include "cli/utf8.h"
 
 namespace {
@@ -38,50 +36,6 @@ std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t count) {
   }
   while (i < count && bytes[i] < 0x80) ++i;
   return i;
-}
-
-// What one look over a block of a text that is ASCII so far finds.
-struct AsciiLook {
-  std::size_t ascii;      // the bytes before the first that is not ASCII
-  bool endOfText;         // a 0x1A among those bytes
-  std::int64_t lineEnds;  // the line ends (0x0A) among those bytes
-};
-
-// Looks over bytes[0..count) in one sweep, 16 bytes at a time where the processor can: every
-// block of a text that is ASCII so far passes through here.
-AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
-  AsciiLook look{0, false, 0};
-  std::size_t i = 0;
-#ifdef __SSE2__
-  // Each byte lane counts its line ends (a match is -1, subtracted) for at most 255 rounds
-  // before the lanes are summed, so that no lane overflows.
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(0x1A);
-  const __m128i zero = _mm_setzero_si128();
-  bool nonAscii = false;
-  while (!nonAscii && i + 16 <= count) {
-    __m128i lanes = zero;
-    __m128i ends = zero;
-    for (int round = 0; round < 255 && i + 16 <= count; ++round, i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      if (_mm_movemask_epi8(v) != 0) {  // this stretch of 16 is finished one byte at a time
-        nonAscii = true;
-        break;
-      }
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
-      ends = _mm_or_si128(ends, _mm_cmpeq_epi8(v, eof));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    look.lineEnds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    look.endOfText = look.endOfText || _mm_movemask_epi8(ends) != 0;
-  }
-#endif
-  for (; i < count && bytes[i] < 0x80; ++i) {
-    look.lineEnds += bytes[i] == '\n';
-    look.endOfText = look.endOfText || bytes[i] == 0x1A;
-  }
-  look.ascii = i;
-  return look;
 }
 
 // Whether bytes[0..count) hold 0x1A, which ends the text.
@@ -257,7 +211,7 @@ int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
     if (got <= 0) return got;
   }
   const auto count = static_cast<std::size_t>(got);
-  const AsciiLook look = LookOverAscii(buffer, count);
+  const AsciiLook look = CurrentKernel().lookOverAscii(buffer, count);
   const std::size_t ascii = look.ascii;
   if (look.endOfText) {
     // The text ends while it is still ASCII: Shift_JIS, whatever follows.

@@ -1,0 +1,58 @@
+// The kernels of the analysis: the same steps, with the stretches of
+// characters taken by the instructions of one processor or another.
+//
+// Each kernel is compiled in a file of its own: SSE2, 16 bytes at a time (on
+// every x86-64, and in the 32-bit Windows build, which requires it), and the
+// portable one, one character at a time, which every processor runs. Every
+// kernel gives the same tallies, the same places of corner brackets and the
+// same last manuscript column for every text; the tests run each of them
+// against the naive reference. The analysis, and the command line's decoder
+// for its look over ASCII, run the current kernel: the first of Kernels()
+// unless a test or a benchmark chooses another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/analysis_state.h"
+#include "analysis/text_reader.h"
+#include "analysis/text_stats.h"
+
+// What one look over bytes of a text that is ASCII so far finds.
+struct AsciiLook {
+  std::size_t ascii;      // the bytes before the first that is not ASCII
+  bool endOfText;         // a 0x1A among those bytes
+  std::int64_t lineEnds;  // the line ends (0x0A) among those bytes
+};
+
+// One kernel: its name and what it runs.
+struct AnalysisKernel {
+  const char* name;  // "SSE2", "Portable"
+  // ContinueAnalysis, with this kernel's stretches.
+  AnalyzeResult (*continueAnalysis)(TextReader& reader, AnalysisState& state,
+                                    const AnalysisObserver* observer);
+  // Looks over bytes[0..count) in one sweep, as far as they are ASCII.
+  AsciiLook (*lookOverAscii)(const unsigned char* bytes, std::size_t count);
+};
+
+// The portable kernel, in every build.
+extern const AnalysisKernel kPortableKernel;
+
+// The SSE2 kernel, in the builds for processors that have SSE2 (Kernels() lists it there).
+extern const AnalysisKernel kSse2Kernel;
+
+// How many kernels this build has.
+std::size_t KernelCount();
+
+// Kernel i of this build, 0 <= i < KernelCount(): the fastest first, the portable one last.
+const AnalysisKernel& KernelAt(std::size_t i);
+
+// The kernel of this build named name (as AnalysisKernel::name), or null when there is none.
+const AnalysisKernel* FindKernel(const char* name);
+
+// The kernel that every analysis and look over ASCII runs.
+const AnalysisKernel& CurrentKernel();
+
+// Makes kernel, one of this build's, the current kernel for what begins after; for the tests
+// and the benchmarks, before they start analyses.
+void UseKernel(const AnalysisKernel& kernel);
