@@ -1,17 +1,15 @@
 // A libFuzzer target: arbitrary bytes as a text, through the real reader, the
 // analysis and FormatResults, against the naive reference analysis.
 //
-// Each input is analysed twice. As it is: the bytes are written to a file on
-// tmpfs (/dev/shm, else $TMPDIR, else /tmp), one file per process so that
-// -fork and -jobs workers keep apart, and read through the reader's own file
-// access. And shaped as Shift_JIS text: each byte picks a character that the
-// rules single out (letters of each set, punctuation, brackets, digits,
-// spaces, line ends, lone lead bytes) and how many times it follows, so that
-// the mutations explore the stretches of letters and ASCII and where they
-// stop; that text is read from memory in blocks of a size the input chooses,
-// telling the places of its corner brackets as the command line asks.
-// Whatever the bytes, the analysis must give the reference's result, tallies
-// and last manuscript column (and the places of the brackets), and the formatted table must keep to
+// Each input is analysed twice on each kernel of the analysis. As it is: the bytes are written to a
+// file on tmpfs (/dev/shm, else $TMPDIR, else /tmp), one file per process so that -fork and -jobs
+// workers keep apart, and read through the reader's own file access. And shaped as Shift_JIS text:
+// each byte picks a character that the rules single out (letters of each set, punctuation,
+// brackets, digits, spaces, line ends, lone lead bytes) and how many times it follows, so that the
+// mutations explore the stretches of letters and ASCII and where they stop; that text is read from
+// memory in blocks of a size the input chooses, telling the places of its corner brackets as the
+// command line asks. Whatever the bytes, the analysis must give the reference's result, tallies and
+// last manuscript column (and the places of the brackets), and the formatted table must keep to
 // what holds for every text: no row longer than its room, every share between 0.00 and 100.00, no
 // more bracketed characters or sentences than there are in all. A breach aborts, which libFuzzer
 // reports with the input that caused it; so does a breach of the analysis's own invariants, which
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/kernel.h"
 #include "analysis/text_stats.h"
 #include "report/result_format.h"
 #include "report/result_grid.h"
@@ -148,16 +147,9 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  std::snprintf(gInputPath, sizeof gInputPath, "%s/veltoma-fuzz-%d.txt", FolderForInputs(),
-                static_cast<int>(getpid()));
-  std::atexit(RemoveInput);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Analyses the input on the current kernel, shaped and as it is, against the reference; true
+// when the bytes as they are are a whole text, whose tallies got then holds.
+bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, TextStats& got) {
   // Shaped as Shift_JIS text, from memory in blocks of 1 to 255 bytes, or of 512.
   const std::string shaped = Shape(data, size);
   MemorySource source{shaped, size == 0 || data[0] == 0 ? kReaderBlockSize : data[0]};
@@ -168,19 +160,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   observer.context = &places;
   observer.onBracket = OnBracket;
   AnalysisState shapedState;
+  const std::string kernel = CurrentKernel().name;
   CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState, &observer), shapedState,
-                        "shaped text", &places);
+                        (kernel + ", shaped text").c_str(), &places);
 
   // The bytes as they are, from a file.
-  WriteInput(data, size);
   TextReader reader;
   if (!reader.Open(gInputPath)) Fail("cannot open " + std::string(gInputPath));
   AnalysisState state;
   const AnalyzeResult result = ContinueAnalysis(reader, state);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  CheckAgainstReference(bytes, result, state, "raw bytes");
-  if (result != AnalyzeOk) return 0;
-  const TextStats& got = state.stats;
+  CheckAgainstReference(bytes, result, state, (kernel + ", raw bytes").c_str());
+  got = state.stats;
+  return result == AnalyzeOk;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::snprintf(gInputPath, sizeof gInputPath, "%s/veltoma-fuzz-%d.txt", FolderForInputs(),
+                static_cast<int>(getpid()));
+  std::atexit(RemoveInput);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  WriteInput(data, size);
+  TextStats got{};
+  bool analysed = false;
+  for (std::size_t k = 0; k < KernelCount(); ++k) {
+    UseKernel(KernelAt(k));
+    analysed = AnalyseOnKernel(data, size, got);
+  }
+  if (!analysed) return 0;
 
   if (got.bracketedChars > got.total) Fail("more bracketed characters than characters");
   if (got.bracketedSentences > got.sentences) Fail("more bracketed sentences than sentences");
