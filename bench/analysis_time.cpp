@@ -2,7 +2,9 @@
 // the median of a number of rounds that take the files in turn. Portable, so
 // that the Windows build can be timed under Wine as well as the native one.
 //
-// Usage: veltoma-analysis-time [--rounds N] FILE...
+// --kernel NAME times that kernel of the analysis instead of the build's first.
+//
+// Usage: veltoma-analysis-time [--rounds N] [--kernel NAME] FILE...
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/kernel.h"
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
 
@@ -32,12 +35,19 @@ int main(int argc, char** argv) {
       const char* text = argv[++i];
       const auto parsed = std::from_chars(text, text + std::strlen(text), rounds);
       if (parsed.ec != std::errc() || rounds < 1) rounds = 7;
+    } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
+      const AnalysisKernel* kernel = FindKernel(argv[++i]);
+      if (kernel == nullptr) {
+        std::fprintf(stderr, "veltoma-analysis-time: this build has no kernel named %s\n", argv[i]);
+        return 2;
+      }
+      UseKernel(*kernel);
     } else {
       files.emplace_back(argv[i]);
     }
   }
   if (files.empty()) {
-    std::fputs("Usage: veltoma-analysis-time [--rounds N] FILE...\n", stderr);
+    std::fputs("Usage: veltoma-analysis-time [--rounds N] [--kernel NAME] FILE...\n", stderr);
     return 2;
   }
   std::vector<std::vector<double>> seconds(files.size());
