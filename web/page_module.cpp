@@ -8,8 +8,8 @@
 
 #include "cli/cli_report.h"
 #include "cli/measure.h"
-#include "ui/result_grid.h"
-#include "ui/shift_jis_texts.h"
+#include "report/result_grid.h"
+#include "ui/window_texts.h"
 
 namespace {
 
