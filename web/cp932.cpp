@@ -64,28 +64,42 @@ std::size_t ToUtf8(char** in, std::size_t* inLeft, char** out, std::size_t* outL
 }
 
 std::size_t FromWide(char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
-  while (*inLeft > 0) {
+  auto* from = reinterpret_cast<const unsigned char*>(*in);
+  auto* to = reinterpret_cast<unsigned char*>(*out);
+  const unsigned char* const fromEnd = from + *inLeft / sizeof(wchar_t) * sizeof(wchar_t);
+  unsigned char* const toEnd = to + *outLeft;
+  int error = 0;
+  while (from != fromEnd) {
     // As glibc: a character is looked at only with room for one byte, even one that writes none.
-    if (*outLeft == 0) return Fail(E2BIG);
-    if (*inLeft < sizeof(wchar_t)) return Fail(EINVAL);
-    wchar_t w;
-    std::memcpy(&w, *in, sizeof w);
-    const int code = Cp932Encode(static_cast<char32_t>(w));
-    if (code == kCp932Unmappable) return Fail(EILSEQ);
-    const std::size_t n = code == kCp932NoBytes ? 0 : code < 0x100 ? 1 : 2;
-    if (n > *outLeft) return Fail(E2BIG);
-    if (n == 1) {
-      (*out)[0] = static_cast<char>(code);
-    } else if (n == 2) {
-      (*out)[0] = static_cast<char>(code >> 8);
-      (*out)[1] = static_cast<char>(code & 0xFF);
+    if (to == toEnd) {
+      error = E2BIG;
+      break;
     }
-    *out += n;
-    *outLeft -= n;
-    *in += sizeof w;
-    *inLeft -= sizeof w;
+    wchar_t w;
+    std::memcpy(&w, from, sizeof w);
+    const int code = Cp932Encode(static_cast<char32_t>(w));
+    if (code >= 0x100) {
+      if (toEnd - to < 2) {
+        error = E2BIG;
+        break;
+      }
+      to[0] = static_cast<unsigned char>(code >> 8);
+      to[1] = static_cast<unsigned char>(code & 0xFF);
+      to += 2;
+    } else if (code >= 0) {
+      *to++ = static_cast<unsigned char>(code);
+    } else if (code == kCp932Unmappable) {
+      error = EILSEQ;
+      break;
+    }
+    from += sizeof w;
   }
-  return 0;
+  *inLeft -= static_cast<std::size_t>(from - reinterpret_cast<const unsigned char*>(*in));
+  *outLeft = static_cast<std::size_t>(toEnd - to);
+  *in = reinterpret_cast<char*>(const_cast<unsigned char*>(from));
+  *out = reinterpret_cast<char*>(to);
+  if (error == 0 && *inLeft > 0) error = EINVAL;  // a cut character at the end
+  return error == 0 ? 0 : Fail(error);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
   const sheetsPerSlice = 8;  // sheets added to the page between two frames
   const sheetsDelay = 300;   // ms of quiet typing before the sheets are drawn again
 
+  const encoder = new TextEncoder();
   let module = null;
   let source = null;  // {name, bytes} of the file chosen, or {typed: true}
   let shownReport = null;  // the report whose figures the page shows
@@ -56,7 +57,8 @@
     const FS = module.FS;
     const typed = source.typed === true;
     const path = typed ? "/typed.txt" : source.name;
-    FS.writeFile(path, typed ? new TextEncoder().encode(textarea.value) : source.bytes);
+    // The module's file takes the bytes as they are, without a copy.
+    FS.writeFile(path, typed ? encoder.encode(textarea.value) : source.bytes, { canOwn: true });
     let json;
     let page = null;
     try {
@@ -170,6 +172,8 @@
   function recount(delay) {
     if (module === null || source === null) return;
     const measured = measure(false);
+    const root = document.documentElement;
+    root.dataset.recounts = String(Number(root.dataset.recounts ?? 0) + 1);
     if (measured.report.result !== 0) {
       showMessage(measured.details.message);
       return;  // the figures stay as they were
