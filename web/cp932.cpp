@@ -64,7 +64,7 @@ std::size_t ToUtf8(char** in, std::size_t* inLeft, char** out, std::size_t* outL
 }
 
 std::size_t FromWide(char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
-  auto* from = reinterpret_cast<const unsigned char*>(*in);
+  const auto* from = reinterpret_cast<const unsigned char*>(*in);
   auto* to = reinterpret_cast<unsigned char*>(*out);
   const unsigned char* const fromEnd = from + *inLeft / sizeof(wchar_t) * sizeof(wchar_t);
   unsigned char* const toEnd = to + *outLeft;
