@@ -1,0 +1,407 @@
+#include "analysis/manuscript_formats.h"
+
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+// The chunks are classified 64 bytes at a time, with SSE2 where the processor
+// has it and byte by byte elsewhere (or when the build asks for the portable
+// path); both give the same masks.
+#if defined(__SSE2__) && !defined(VELTOMA_SCALAR)
+#define VELTOMA_FORMATS_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kHalfCellsPerCell = 2;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kEndOfFileMark = 0x1A;
+constexpr int kPunctuationLead = 0x81;  // the lead byte of the two-byte punctuation that hangs
+
+// Reads a side of a format, 1-100 in decimal (leading zeros allowed); false otherwise.
+bool ParseSide(const std::string& text, int& side) {
+  if (text.empty()) return false;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  // Leading zeros do not count against the length: 020 is 20.
+  const size_t first = text.find_first_not_of('0');
+  if (first == std::string::npos) return false;  // 0, 00, ...
+  if (text.size() - first > 3) return false;
+  side = 0;
+  std::from_chars(text.data() + first, text.data() + text.size(), side);
+  return side >= kFormatMinSide && side <= kFormatMaxSide;
+}
+
+// Whether code c may hang beyond a full line: class Comma or Terminator, or 』.
+bool Hangs(int c) { return MayHang(c, ClassOf(c)); }
+
+// A one-byte character that may hang: , ! ? ｡ ｣ ､
+constexpr bool IsHangingByte(int b) {
+  return b == 0x2C || b == 0x21 || b == 0x3F || b == 0xA1 || b == 0xA3 || b == 0xA4;
+}
+
+// The second byte of a two-byte character after 0x81 that may hang: 、 。 ， ． ？ ！ 」 』
+constexpr bool IsHangingTrail(int b) {
+  return InRange(b, 0x41, 0x44) || b == 0x48 || b == 0x49 || b == 0x76 || b == 0x78;
+}
+
+// What 64 bytes of a chunk hold, one bit a byte (bit i for byte i).
+struct ByteMasks {
+  std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
+  std::uint64_t lineBreak = 0;  // 0x0A
+  std::uint64_t digit = 0;      // 0-9
+  std::uint64_t hanging = 0;    // , ! ? ｡ ｣ ､
+  std::uint64_t mark = 0;       // 0x81, the lead byte of the punctuation that hangs
+  std::uint64_t hangingTrail =
+      0;  // the second bytes of that punctuation, the 65th byte's at bit 63
+};
+
+#if VELTOMA_FORMATS_SSE2
+inline __m128i Set(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// All ones where low <= b <= high (b - low wraps around below low).
+inline __m128i InRangeMask(__m128i b, int low, int high) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, Set(low)), Set(high - low)),
+                        _mm_setzero_si128());
+}
+
+inline __m128i EqualMask(__m128i b, int value) { return _mm_cmpeq_epi8(b, Set(value)); }
+
+inline std::uint64_t Bits(__m128i mask, int block) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << (16 * block);
+}
+
+ByteMasks Classify(const unsigned char* p) {
+  ByteMasks m;
+  std::uint64_t trails = 0;  // the hanging trails at their own byte
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    m.lead |= Bits(_mm_or_si128(InRangeMask(b, 0x80, 0x9F), InRangeMask(b, 0xE0, 0xFF)), k);
+    m.lineBreak |= Bits(EqualMask(b, kLineBreak), k);
+    m.digit |= Bits(InRangeMask(b, '0', '9'), k);
+    const __m128i hanging = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(EqualMask(b, 0x2C), EqualMask(b, 0x21)), EqualMask(b, 0x3F)),
+        _mm_or_si128(_mm_or_si128(EqualMask(b, 0xA1), EqualMask(b, 0xA3)), EqualMask(b, 0xA4)));
+    m.hanging |= Bits(hanging, k);
+    m.mark |= Bits(EqualMask(b, kPunctuationLead), k);
+    const __m128i trail =
+        _mm_or_si128(_mm_or_si128(InRangeMask(b, 0x41, 0x44), InRangeMask(b, 0x48, 0x49)),
+                     _mm_or_si128(EqualMask(b, 0x76), EqualMask(b, 0x78)));
+    trails |= Bits(trail, k);
+  }
+  m.hangingTrail = (trails >> 1) | (std::uint64_t{IsHangingTrail(p[64])} << 63);
+  return m;
+}
+#else
+ByteMasks Classify(const unsigned char* p) {
+  ByteMasks m;
+  std::uint64_t trails = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int b = p[i];
+    m.lead |= std::uint64_t{IsLeadByte(b)} << i;
+    m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
+    m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
+    m.hanging |= std::uint64_t{IsHangingByte(b)} << i;
+    m.mark |= std::uint64_t{b == kPunctuationLead} << i;
+    trails |= std::uint64_t{IsHangingTrail(b)} << i;
+  }
+  m.hangingTrail = (trails >> 1) | (std::uint64_t{IsHangingTrail(p[64])} << 63);
+  return m;
+}
+#endif
+
+constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+
+// The second bytes of pairs among 64 bytes whose lead-range bytes are lead, when the first of
+// them is a second byte exactly if trailIn; trailIn becomes whether the first of the next 64 is.
+//
+// A byte after a byte outside the lead range always begins a character. In a
+// run of lead-range bytes that begins a character, the bytes at even
+// distances from the run's first begin pairs and those at odd distances, the
+// byte after the run included, are their second bytes. Adding a run's first
+// bit to the run carries to the byte after it; done separately for the runs
+// that begin at even and at odd bits, it marks every run with its end, and the
+// bits of the right parity within are the second bytes.
+std::uint64_t SecondBytes(std::uint64_t lead, bool& trailIn) {
+  const std::uint64_t in = trailIn ? 1 : 0;
+  const std::uint64_t leads = lead & ~in;  // a second byte at bit 0 begins no pair
+  const std::uint64_t starts = leads & ~(leads << 1);
+  const std::uint64_t evenStarts = starts & kEvenBits;
+  const std::uint64_t oddStarts = starts & ~kEvenBits;
+  const std::uint64_t evenCarried = leads + evenStarts;
+  const std::uint64_t oddCarried = leads + oddStarts;
+  const std::uint64_t evenRuns = ((leads & ~evenCarried) | (evenCarried & ~leads)) & ~evenStarts;
+  const std::uint64_t oddRuns = ((leads & ~oddCarried) | (oddCarried & ~leads)) & ~oddStarts;
+  const std::uint64_t seconds = (evenRuns & ~kEvenBits) | (oddRuns & kEvenBits) | in;
+  // The last byte begins a pair when it is a lead-range byte that is no second byte.
+  trailIn = ((leads & ~seconds) >> 63) != 0;
+  return seconds;
+}
+
+}  // namespace
+
+bool ParseFormat(const std::string& spec, ManuscriptFormat& format) {
+  if (spec == "genko") {
+    format = ManuscriptFormat{};
+    format.preset = true;
+    return true;
+  }
+  std::string size = spec;
+  FormatRule rule = FormatRule::WordProcessor;
+  const size_t colon = spec.find(':');
+  if (colon != std::string::npos) {
+    const std::string suffix = spec.substr(colon + 1);
+    if (suffix == "genko") {
+      rule = FormatRule::Manuscript;
+    } else if (suffix != "wp") {
+      return false;
+    }
+    size = spec.substr(0, colon);
+  }
+  const size_t x = size.find('x');
+  if (x == std::string::npos) return false;
+  ManuscriptFormat parsed;
+  if (!ParseSide(size.substr(0, x), parsed.cells) || !ParseSide(size.substr(x + 1), parsed.lines)) {
+    return false;
+  }
+  parsed.rule = rule;
+  format = parsed;
+  return true;
+}
+
+std::string FormatName(const ManuscriptFormat& format) {
+  if (format.preset) return "genko";
+  return std::to_string(format.cells) + "x" + std::to_string(format.lines);
+}
+
+const char* FormatRuleName(FormatRule rule) {
+  return rule == FormatRule::Manuscript ? "genko" : "wp";
+}
+
+FormatLayout::FormatLayout(const ManuscriptFormat& format)
+    : format_(format),
+      limit_(format.rule == FormatRule::Manuscript ? format.cells
+                                                   : kHalfCellsPerCell * format.cells) {}
+
+CellPlacement FormatLayout::Place(int c) {
+  const int prevCode = prevCode_;
+  prevCode_ = c;
+  const bool manuscript = format_.rule == FormatRule::Manuscript;
+  if (c == kLineBreak) {
+    ++begun_;
+    column_ = manuscript ? 1 : 0;
+    return CellPlacement::LineBreak;
+  }
+  if (manuscript) {
+    if (column_ >= limit_ && !Hangs(c)) {
+      ++begun_;
+      column_ = 1;
+      return CellPlacement::NewLine;
+    }
+    if (IsAsciiDigit(c) && IsAsciiDigit(prevCode)) return CellPlacement::SameCell;
+    if (column_ >= limit_) return CellPlacement::Hang;
+    ++column_;
+    return CellPlacement::NextCell;
+  }
+  const int width = c < 0x100 ? 1 : 2;
+  if (column_ + width > limit_) {
+    if (!Hangs(c)) {
+      ++begun_;
+      column_ = width;
+      return CellPlacement::NewLine;
+    }
+    column_ = limit_ + 1;  // beyond the line, however far
+    return CellPlacement::Hang;
+  }
+  column_ += width;
+  return CellPlacement::NextCell;
+}
+
+FormatCount FormatLayout::Count() const {
+  FormatCount count;
+  count.lines = begun_ + 1;
+  count.pages = PagesOf(count.lines, format_.lines);
+  return count;
+}
+
+FormatCounter::FormatCounter(std::vector<ManuscriptFormat> formats)
+    : formats_(std::move(formats)), state_(formats_.size()) {}
+
+void FormatCounter::Take(const unsigned char* bytes, std::size_t size) {
+  if (ended_ || formats_.empty()) return;
+  // The text ends at the first 0x1A.
+  const void* mark = std::memchr(bytes, kEndOfFileMark, size);
+  if (mark != nullptr) {
+    size = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - bytes);
+    ended_ = true;
+  }
+  const unsigned char* next = bytes;
+  const unsigned char* const end = bytes + size;
+  while (next < end) {
+    // Gather up to the next 0x0D, or until the chunk is full.
+    const auto room = static_cast<std::size_t>(kChunkBytes + 1 - held_);
+    std::size_t take = std::min(static_cast<std::size_t>(end - next), room);
+    const void* cr = std::memchr(next, kCarriageReturn, take);
+    if (cr != nullptr)
+      take = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - next);
+    std::memcpy(chunk_ + held_, next, take);
+    held_ += static_cast<int>(take);
+    next += take;
+    if (cr != nullptr) ++next;  // the carriage return is no text
+    if (held_ == kChunkBytes + 1) {
+      LayOut();
+    }
+  }
+}
+
+void FormatCounter::Finish() {
+  if (formats_.empty()) return;
+  if (held_ > 0) LayOut();
+  if (held_ == 0) return;
+  // A lead byte at the end of the text: a two-byte character that does not hang.
+  held_ = 0;
+  for (std::size_t f = 0; f < formats_.size(); ++f) {
+    Line& line = state_[f];
+    const bool manuscript = formats_[f].rule == FormatRule::Manuscript;
+    const int limit = manuscript ? formats_[f].cells : kHalfCellsPerCell * formats_[f].cells;
+    const int width = manuscript ? 1 : 2;
+    if (line.column + width > limit) {
+      ++line.begun;
+      line.column = width;
+    } else {
+      line.column += width;
+    }
+  }
+}
+
+std::vector<FormatCount> FormatCounter::Counts() const {
+  std::vector<FormatCount> counts;
+  for (std::size_t f = 0; f < formats_.size(); ++f) {
+    FormatCount count;
+    count.lines = state_[f].begun + 1;
+    count.pages = PagesOf(count.lines, formats_[f].lines);
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+void FormatCounter::LayOut() {
+  const int bytes = held_;
+  // The classification reads whole words, and one byte beyond: zeros there begin nothing.
+  const int words = (bytes + 63) / 64;
+  std::memset(chunk_ + bytes, 0, static_cast<std::size_t>(words * 64 + 1 - bytes));
+
+  // The characters of the chunk, each at the bit of its first byte.
+  int chars = 0;
+  int breaks = 0;
+  int cells = 0;
+  bool trailIn = false;
+  bool digitBefore = digitBefore_;
+  int lastStart = -1;
+  for (int w = 0; w < words; ++w) {
+    const ByteMasks m = Classify(chunk_ + 64 * w);
+    const std::uint64_t valid =
+        bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
+    const std::uint64_t starts = ~SecondBytes(m.lead, trailIn) & valid;
+    const std::uint64_t digits = m.digit & starts;
+    const std::uint64_t laterDigits = digits & ((digits << 1) | (digitBefore ? 1 : 0));
+    digitBefore = (digits >> 63) != 0;
+    const std::uint64_t lineBreaks = m.lineBreak & starts;
+    const std::uint64_t cellTaking = starts & ~lineBreaks & ~laterDigits;
+    const std::uint64_t hanging = starts & (m.hanging | (m.mark & m.hangingTrail));
+    for (std::uint64_t s = starts; s != 0; s &= s - 1) {
+      const int bit = __builtin_ctzll(s);
+      const int at = 64 * w + bit;
+      offset_[chars] = static_cast<std::uint16_t>(at);
+      cells_[chars] = static_cast<std::uint16_t>(cells);
+      cells += static_cast<int>((cellTaking >> bit) & 1);
+      hang_[chars] = static_cast<std::uint8_t>((hanging >> bit) & 1);
+      breaks_[breaks] = static_cast<std::uint16_t>(chars);
+      breaks += static_cast<int>((lineBreaks >> bit) & 1);
+      lastStart = at;
+      ++chars;
+    }
+  }
+  // A lead byte that ends the chunk waits for its trail in the next one.
+  int pending = -1;
+  if (lastStart == bytes - 1 && IsLeadByte(chunk_[lastStart])) {
+    pending = chunk_[lastStart];
+    --chars;
+    cells = cells_[chars];
+  }
+  // A digit is one byte: the last character is one when its first byte is.
+  if (chars > 0) digitBefore_ = IsAsciiDigit(chunk_[offset_[chars - 1]]);
+  offset_[chars] = static_cast<std::uint16_t>(pending >= 0 ? bytes - 1 : bytes);
+  cells_[chars] = static_cast<std::uint16_t>(cells);
+  breaks_[breaks] = static_cast<std::uint16_t>(chars);  // the end, as if a break stood there
+
+  for (std::size_t f = 0; f < formats_.size(); ++f) {
+    Line& line = state_[f];
+    const bool manuscript = formats_[f].rule == FormatRule::Manuscript;
+    int column = line.column;
+    std::int64_t begun = line.begun;
+    int pos = 0;
+    for (int b = 0; b <= breaks; ++b) {
+      const int e = breaks_[b];  // the segment pos..e-1 holds no line break
+      if (manuscript) {
+        const int limit = formats_[f].cells;
+        while (pos < e) {
+          // The first character to arrive at a full line: limit cells used before it.
+          const int target = cells_[pos] + limit - column;
+          if (cells_[e - 1] < target) {
+            column += cells_[e] - cells_[pos];
+            break;
+          }
+          // Each character takes at most one cell, so it stands limit - column on at least.
+          int k = pos + (limit - column);
+          while (cells_[k] < target) k += target - cells_[k];
+          while (k < e && hang_[k] != 0) ++k;
+          if (k == e) {
+            column = limit;
+            break;
+          }
+          ++begun;
+          column = 1;
+          pos = k + 1;
+        }
+      } else {
+        const int limit = kHalfCellsPerCell * formats_[f].cells;
+        while (pos < e) {
+          // The first character that does not fit ends past target half cells.
+          const int target = offset_[pos] + limit - column;
+          if (offset_[e] <= target) {
+            column += offset_[e] - offset_[pos];
+            break;
+          }
+          // Each character takes at most two half cells.
+          int j = pos + (limit - column + 2) / 2;
+          while (offset_[j] <= target) j += (target - offset_[j]) / 2 + 1;
+          int k = j - 1;
+          while (k < e && hang_[k] != 0) ++k;
+          if (k == e) {
+            column = limit;
+            break;
+          }
+          ++begun;
+          column = offset_[k + 1] - offset_[k];
+          pos = k + 1;
+        }
+      }
+      pos = e;
+      if (b < breaks) {  // the line break at e
+        ++begun;
+        column = manuscript ? 1 : 0;
+        pos = e + 1;
+      }
+    }
+    line.column = column;
+    line.begun = begun;
+  }
+  held_ = 0;
+  if (pending >= 0) {
+    chunk_[0] = static_cast<unsigned char>(pending);
+    held_ = 1;
+  }
+}

@@ -1,0 +1,138 @@
+// Manuscript formats: the lines and pages a text fills on pages of L lines of C cells, under the
+// manuscript rules or the word-processor rules.
+//
+// Manuscript rules: every character takes a cell; a line break begins a new
+// line whose first cell stays blank; a character that finds C cells used
+// begins a new line in its first cell, unless it may hang (punctuation and
+// 』), which stays beyond the full line; an ASCII digit after an ASCII digit
+// shares the cell of the digits before it. On 20 x 20 this is the count of
+// the window.
+//
+// Word-processor rules: a line holds 2C half cells; a one-byte character
+// (ASCII and half-width katakana) is one half cell wide, a two-byte one two.
+// A line break begins a new line; a character that does not fit on the line
+// begins a new one, unless it may hang, which then takes the line past its
+// end. Digits get no special treatment.
+//
+// FormatCounter counts any number of formats from the bytes of the text as a
+// source delivers them to the analysis's reader, block by block, in the same
+// read of the file: it applies the reader's two text rules (0x0D left out,
+// the text ends at the first 0x1A) and pairs bytes as the analysis does.
+// FormatLayout places one character at a time, for the manuscript page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/shift_jis_chars.h"
+
+// Which rules lay a text out on a format.
+enum class FormatRule : int {
+  Manuscript,     // cells of manuscript paper, hanging punctuation, digit runs in one cell
+  WordProcessor,  // half cells by the width of each character, hanging punctuation
+};
+
+// The least and the most cells a line, and lines a page, of a format.
+constexpr int kFormatMinSide = 1;
+constexpr int kFormatMaxSide = 100;
+
+// One page format: lines of cells, pages of lines, and the rules.
+struct ManuscriptFormat {
+  int cells = kCellsPerLine;                 // cells a line (C)
+  int lines = 20;                            // lines a page (L)
+  FormatRule rule = FormatRule::Manuscript;  // how the text is laid out
+  bool preset = false;                       // named "genko": 20 x 20 manuscript paper
+};
+
+// Reads one format: "genko", "CxL", "CxL:genko" or "CxL:wp" (C and L in decimal, 1-100); false
+// when spec is none of them.
+bool ParseFormat(const std::string& spec, ManuscriptFormat& format);
+
+// The format's name in reports: "genko" for the preset, else "CxL" without leading zeros.
+std::string FormatName(const ManuscriptFormat& format);
+
+// "genko" or "wp".
+const char* FormatRuleName(FormatRule rule);
+
+// What a text fills in one format.
+struct FormatCount {
+  std::int64_t lines = 1;  // lines filled: 1 + the new lines begun (an empty text fills 1)
+  std::int64_t pages = 1;  // pages of the format's lines, rounded up
+};
+
+// The pages that lines fill at perPage lines a page, rounded up.
+constexpr std::int64_t PagesOf(std::int64_t lines, int perPage) {
+  return (lines + perPage - 1) / perPage;
+}
+
+// Places the characters of a text on one format, one at a time.
+class FormatLayout {
+ public:
+  explicit FormatLayout(const ManuscriptFormat& format);
+
+  // Places code c (as the analysis forms it) after the characters before it. Under the
+  // word-processor rules a character is never SameCell.
+  CellPlacement Place(int c);
+
+  // Cells (manuscript) or half cells (word processor) used on the current line, before any
+  // that hang beyond it.
+  int Column() const { return column_ < limit_ ? column_ : limit_; }
+
+  // What the characters placed so far fill.
+  FormatCount Count() const;
+
+ private:
+  ManuscriptFormat format_;
+  int limit_;               // C cells, or 2C half cells
+  int column_ = 0;          // used on the current line; up to limit_, beyond it while hanging
+  int prevCode_ = 0;        // code of the previous character
+  std::int64_t begun_ = 0;  // new lines begun
+};
+
+// Counts formats over the bytes of a text, a block at a time.
+class FormatCounter {
+ public:
+  // Counts the formats given, in their order.
+  explicit FormatCounter(std::vector<ManuscriptFormat> formats);
+
+  // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text.
+  void Take(const unsigned char* bytes, std::size_t size);
+
+  // Ends the text: a lead byte left without its trail becomes a character of its own.
+  void Finish();
+
+  // What the text fills in each format, in the order given; complete after Finish.
+  std::vector<FormatCount> Counts() const;
+
+  // The most bytes a chunk of the text is laid out in at once.
+  static constexpr int kChunkBytes = 512;
+
+ private:
+  // Where one format stands.
+  struct Line {
+    int column = 0;          // as FormatLayout's, at most the line's limit
+    std::int64_t begun = 0;  // new lines begun
+  };
+
+  // Lays out the characters of the bytes held in chunk_ on every format; a lead byte at their
+  // end stays held for its trail.
+  void LayOut();
+
+  std::vector<ManuscriptFormat> formats_;
+  std::vector<Line> state_;
+  bool ended_ = false;        // a 0x1A was taken
+  int pendingLead_ = -1;      // a lead byte that ended the last chunk, awaiting its trail
+  bool digitBefore_ = false;  // the last character laid out is an ASCII digit
+  int held_ = 0;              // bytes gathered in chunk_
+  // The text gathered: a pending lead byte, then up to kChunkBytes bytes, then room for the
+  // classification to read whole words past them.
+  unsigned char chunk_[kChunkBytes + 1 + 128] = {};
+  // Per character of the chunk: its first byte (half cells before it), the manuscript cells
+  // before it, whether it may hang; and the characters that are line breaks.
+  std::uint16_t offset_[kChunkBytes + 2] = {};
+  std::uint16_t cells_[kChunkBytes + 2] = {};
+  std::uint8_t hang_[kChunkBytes + 2] = {};
+  std::uint16_t breaks_[kChunkBytes + 2] = {};
+};
