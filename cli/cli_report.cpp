@@ -120,6 +120,7 @@ std::string RenderJson(const FileReport& report) {
     }
     line["rows"] = rows;
     line["manuscript"] = ManuscriptJson(report.stats);
+    if (!report.formats.empty()) line["formats"] = FormatsJson(report.formats);
     line["brackets"] = BracketsJson(report.brackets);
     if (report.aozora) {
       line["aozora"] = {{"ruby", report.aozora->ruby},

@@ -189,11 +189,20 @@ void AddToTotals(CorpusTotals& totals, const FileReport& report) {
   for (size_t f = 0; f < kTextStatsFields.size(); ++f) {
     totals.stats[f] += report.stats.*kTextStatsFields[f].value;
   }
+  for (size_t f = 0; f < report.formats.size(); ++f) {
+    if (f == totals.formats.size())
+      totals.formats.push_back(FormatFigure{report.formats[f].format, {0, 0}});
+    totals.formats[f].count.lines += report.formats[f].count.lines;
+    totals.formats[f].count.pages += report.formats[f].count.pages;
+  }
 }
 
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit) {
   CorpusTotals totals;
+  for (const ManuscriptFormat& format : options.formats) {
+    totals.formats.push_back(FormatFigure{format, {0, 0}});
+  }
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
@@ -249,6 +258,7 @@ std::string RenderTotalJson(const CorpusTotals& totals) {
   total["files"] = totals.files;
   total["failed"] = totals.failed;
   total["stats"] = stats;
+  if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
   nlohmann::ordered_json line;
   line["total"] = total;
   return line.dump();

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
 #include "report/result_format.h"
@@ -34,6 +35,9 @@ struct CorpusTotals {
   std::int64_t failed = 0;  // files that could not be analysed
   std::array<std::int64_t, std::tuple_size<decltype(kTextStatsFields)>::value>
       stats{};  // each tally summed, in the order of kTextStatsFields
+  // With --format: each format named, its lines and pages summed file by file (each file begins
+  // a page of its own).
+  std::vector<FormatFigure> formats;
 };
 
 // The files of the inputs in their order; each -r folder gives its .txt files in byte order.

@@ -11,5 +11,5 @@ Tallies TotalTallies(const CorpusTotals& totals) {
 
 std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding) {
   return std::string(TableTextsIn(RowsEncoding(encoding)).totalHeading) + "\n" +
-         RenderTable(TotalTallies(totals), encoding);
+         RenderTable(TotalTallies(totals), encoding) + RenderFormats(totals.formats, encoding);
 }

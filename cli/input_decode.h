@@ -59,6 +59,9 @@ class InputDecoder {
   // Makes this decoder the source of reader, which then reads the input as Shift_JIS bytes.
   void Attach(TextReader& reader) { reader.OpenSource(ReadBlock, this); }
 
+  // The BlockReader that Attach gives the reader, over a decoder, for a source set between them.
+  static int ReadBlock(void* decoder, unsigned char* buffer, int size);
+
   // The encoding the input is read in: the one --from named, or the one detected (Shift_JIS
   // until detection has decided).
   InputEncoding Encoding() const { return encoding_; }
@@ -82,9 +85,6 @@ class InputDecoder {
     Copy,       // Shift_JIS: the held bytes, then the file straight into the reader's buffer
     Converting  // UTF-8 or UTF-16: decoded and converted
   };
-
-  // The BlockReader of the text reader.
-  static int ReadBlock(void* decoder, unsigned char* buffer, int size);
 
   // Fills buffer with up to size bytes of Shift_JIS text: the count, 0 at the end, -1 on a
   // read failure.

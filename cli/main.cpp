@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     return report.result == AnalyzeOk
                ? RenderTable(TalliesOf(report.stats), options.tableEncoding) +
                      RenderSheetsAndBrackets(report.stats, report.brackets, options.tableEncoding) +
+                     RenderFormats(report.formats, options.tableEncoding) +
                      RenderEncodingLine(report, options.tableEncoding)
                : std::string();
   };

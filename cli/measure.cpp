@@ -36,7 +36,16 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
     return report;
   }
   TextReader reader;
-  input.Attach(reader);
+  // With --format the blocks that the analysis reads, after the markup filter of --aozora, pass
+  // the counter of the formats on their way.
+  FormatCounter formats(options.formats);
+  FormatTap tap{InputDecoder::ReadBlock, &input, &formats};
+  const bool tapped = !options.formats.empty();
+  if (tapped && !options.aozora) {
+    reader.OpenSource(FormatTap::ReadBlock, &tap);
+  } else {
+    input.Attach(reader);
+  }
 
   // With --aozora the analysis reads the text through the markup filter.
   std::optional<AozoraFilter> aozora;
@@ -44,7 +53,12 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   TextReader* analysed = &reader;
   if (options.aozora) {
     aozora.emplace(reader);
-    stripped.OpenSource(AozoraFilter::ReadBlock, &*aozora);
+    if (tapped) {
+      tap = FormatTap{AozoraFilter::ReadBlock, &*aozora, &formats};
+      stripped.OpenSource(FormatTap::ReadBlock, &tap);
+    } else {
+      stripped.OpenSource(AozoraFilter::ReadBlock, &*aozora);
+    }
     analysed = &stripped;
   }
 
@@ -75,5 +89,12 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   if (observer.onCharacter != nullptr && !page.Finish()) report.pageError = page.Error();
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();
+  if (tapped) {
+    formats.Finish();
+    const std::vector<FormatCount> counts = formats.Counts();
+    for (size_t f = 0; f < counts.size(); ++f) {
+      report.formats.push_back(FormatFigure{options.formats[f], counts[f]});
+    }
+  }
   return report;
 }

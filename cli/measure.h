@@ -8,6 +8,7 @@
 #include "analysis/text_stats.h"
 #include "cli/aozora.h"
 #include "cli/brackets.h"
+#include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
 
 // All that the command line reports of one input.
@@ -23,7 +24,8 @@ struct FileReport {
   TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
   InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
   std::optional<AozoraCounts> aozora;              // what --aozora took out, after AnalyzeOk
-  std::string pageError;  // why the --manuscript page was not written; "" when it was
+  std::string pageError;              // why the --manuscript page was not written; "" when it was
+  std::vector<FormatFigure> formats;  // with --format, after AnalyzeOk: each format named, in order
 };
 
 // Measures the input at path ("-" for standard input) as options ask.

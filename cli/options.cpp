@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/manuscript_formats_report.h"
 #include "cli/names.h"
 
 const char kUsage[] =
@@ -20,7 +21,12 @@ const char kUsage[] =
     "                     read the files in that encoding\n"
     "  --aozora           leave out Aozora Bunko markup: ruby, notes, header, colophon\n"
     "  --manuscript=OUT.html\n"
-    "                     write the one FILE on 20 x 20 manuscript paper as a web page\n"
+    "                     write the one FILE on 20 x 20 manuscript paper as a web page,\n"
+    "                     or on the first format named\n"
+    "  --format=SPEC[,SPEC...]\n"
+    "                     the lines and pages in each page format: genko (20 x 20\n"
+    "                     manuscript paper), CxL (C characters a line, L lines a\n"
+    "                     page, 1-100, word-processor rules) or CxL:genko\n"
     "  -r FOLDER          every .txt file below FOLDER, in byte order of the path\n"
     "  --total            the sums over all files after them\n"
     "  -j N               analyse N files at once (default: the processors available)\n"
@@ -100,6 +106,13 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         return CliAction::UsageError;
       }
       options.manuscriptPage = value;
+    } else if ((value = ValueOf(arg, "--format")) != nullptr) {
+      std::string bad;
+      if (!ParseFormatList(value, options.formats, bad)) {
+        error = "unknown format " + QuoteName(bad) +
+                " (genko, CxL, CxL:genko or CxL:wp, with C and L from 1 to 100)";
+        return CliAction::UsageError;
+      }
     } else if (text == "-r") {
       if (i + 1 >= argc) {
         error = "-r needs a folder";

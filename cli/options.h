@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/manuscript_formats.h"
+
 // The encoding of the printed table.
 enum class TableEncoding { Utf8, ShiftJis };
 
@@ -23,9 +25,10 @@ struct CliOptions {
   InputEncoding from = InputEncoding::Auto;           // --from=: how the inputs are read
   bool aozora = false;                                // --aozora: strip Aozora Bunko markup first
   bool total = false;                                 // --total: sums over all files at the end
-  int jobs = 0;                  // -j N: threads; 0 for the processors available
-  std::string manuscriptPage;    // --manuscript=OUT.html: the page to write
-  std::vector<CliInput> inputs;  // in the order named
+  int jobs = 0;                           // -j N: threads; 0 for the processors available
+  std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
+  std::vector<ManuscriptFormat> formats;  // --format=SPEC: the page formats, in the order named
+  std::vector<CliInput> inputs;           // in the order named
 };
 
 // What the command line asks the program to do.
