@@ -116,7 +116,8 @@ async function compare(page, what, expected) {
 
 const page = await openPage();
 
-// The real texts, as they are and in UTF-8 and UTF-16 with a byte-order mark; when there are none,
+// The real texts, as they are and in UTF-8 and UTF-16 with a byte-order mark (the shortest in UTF-8
+// with one too, which the report leaves out as the command line does); when there are none,
 // a small one of our own.
 let textDir = corpus;
 let texts = fs.existsSync(corpus) ? fs.readdirSync(corpus).filter((name) => name.endsWith(".txt")).sort() : [];
@@ -131,13 +132,17 @@ if (texts.length === 0) {
   texts = ["aozora-own.txt"];
 }
 const novels = [];
+const sizeOf = (name) => fs.statSync(path.join(textDir, name)).size;
+const shortest = [...texts].sort((a, b) => sizeOf(a) - sizeOf(b))[0];
 for (const name of texts) {
   const base = name.replace(/\.txt$/, "");
   const copies = [[name, null], [`${base}-utf8.txt`, "UTF-8"], [`${base}-utf16.txt`, "UTF-16"]];
-  for (const [copy, encoding] of copies) {
+  if (name === shortest) copies.push([`${base}-utf8-bom.txt`, "UTF-8", Buffer.from([0xef, 0xbb, 0xbf])]);
+  for (const [copy, encoding, mark] of copies) {
     const file = path.join(work, copy);
     const bytes = fs.readFileSync(path.join(textDir, name));
-    fs.writeFileSync(file, encoding ? execFileSync("iconv", ["-f", "CP932", "-t", encoding], { input: bytes, maxBuffer: 1 << 26 }) : bytes);
+    const text = encoding ? execFileSync("iconv", ["-f", "CP932", "-t", encoding], { input: bytes, maxBuffer: 1 << 26 }) : bytes;
+    fs.writeFileSync(file, mark ? Buffer.concat([mark, text]) : text);
     await recounted(page, () => page.setInputFiles('input[type="file"]', file));
     await compare(page, copy, runCli([copy]));
     novels.push([bytes.length, file]);
@@ -151,6 +156,14 @@ await recounted(page, () => page.check('input[name="aozora"]'));
 await compare(page, `${path.basename(sample)} with aozora`, runCli(["--aozora", path.basename(sample)]));
 await recounted(page, () => page.uncheck('input[name="aozora"]'));
 await compare(page, `${path.basename(sample)} without aozora`, runCli([path.basename(sample)]));
+
+// Printed, each sheet fills an A4 landscape page, and nothing else is printed.
+const pdf = path.join(work, "printed.pdf");
+await page.pdf({ path: pdf, preferCSSPageSize: true });
+const info = execFileSync("pdfinfo", [pdf]).toString();
+const sheets = await page.evaluate(() => document.querySelectorAll("section.sheet").length);
+check(info.includes(`Pages:           ${sheets}\n`) && /Page size: +841\.\d+ x 594\.\d+ pts/.test(info),
+  `printed, the ${sheets} sheets are as many A4 landscape pages`, info);
 
 // A file with a NUL byte, dropped: the page says so and keeps the figures it had.
 const rowsBefore = await shownRows(page);
