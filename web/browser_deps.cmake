@@ -11,3 +11,7 @@ add_library(Iconv::Iconv INTERFACE IMPORTED)
 
 # std::to_chars of a double, which the browser's C++ library lacks.
 add_compile_options(-include ${PROJECT_SOURCE_DIR}/web/fixed_to_chars.h)
+
+# The browser's compiler is clang, which finds unused functions and fields in code that only one
+# of the kernels uses; those stay warnings there (the native build with GCC holds the rest).
+add_compile_options(-Wno-error=unused-function -Wno-error=unused-private-field)

@@ -9,6 +9,7 @@
   const fileInput = $('input[type="file"]');
   const textarea = $("textarea");
   const aozora = $('input[name="aozora"]');
+  const formats = $('input[name="format"]');
   const saveButton = $('[data-action="save-json"]');
   const manuscript = $("[data-manuscript]");
   const sheetsPerSlice = 8;  // sheets added to the page between two frames
@@ -62,8 +63,9 @@
     let json;
     let page = null;
     try {
-      json = module.ccall("veltoma_measure", "string", ["string", "number", "number", "number"],
-        [path, typed ? 1 : 0, aozora.checked ? 1 : 0, withPage ? 1 : 0]);
+      json = module.ccall("veltoma_measure", "string",
+        ["string", "number", "number", "number", "string"],
+        [path, typed ? 1 : 0, aozora.checked ? 1 : 0, withPage ? 1 : 0, formats.value.trim()]);
       if (withPage && FS.analyzePath("/out/page.html").exists) {
         page = FS.readFile("/out/page.html", { encoding: "utf8" });
         FS.unlink("/out/page.html");
@@ -72,7 +74,8 @@
       FS.unlink(path);
     }
     const details = JSON.parse(module.ccall("veltoma_details", "string", [], []));
-    return { json, report: JSON.parse(json), details, page };
+    // No report: the options were refused.
+    return { json, report: json === "" ? null : JSON.parse(json), details, page };
   }
 
   function showMessage(text) {
@@ -90,6 +93,7 @@
     $('[data-shown="encoding"]').textContent =
       details.encoding.trim() || "読み込んだ文字コード: Shift_JIS";
     $('[data-shown="name"]').textContent = source.typed ? "入力した文章" : source.name;
+    $('[data-shown="formats"]').textContent = details.formats;
     showPlaces(details);
     shownReport = measured.json;
     shownName = source.typed ? "veltoma" : source.name.replace(/\.[^.]*$/, "");
@@ -174,7 +178,7 @@
     const measured = measure(false);
     const root = document.documentElement;
     root.dataset.recounts = String(Number(root.dataset.recounts ?? 0) + 1);
-    if (measured.report.result !== 0) {
+    if (measured.report === null || measured.report.result !== 0) {
       showMessage(measured.details.message);
       return;  // the figures stay as they were
     }
@@ -215,6 +219,7 @@
     recount(sheetsDelay);
   });
   aozora.addEventListener("change", () => recount(0));
+  formats.addEventListener("change", () => recount(0));
   $("[data-places]").addEventListener("click", (event) => {
     const button = event.target.closest("button[data-selectable]");
     if (button) selectPlace(Number(button.dataset.line), Number(button.dataset.column));

@@ -5,9 +5,12 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "cli/cli_report.h"
+#include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
+#include "cli/options.h"
 #include "report/result_grid.h"
 #include "ui/window_texts.h"
 
@@ -42,22 +45,42 @@ bool ReadAsStandardInput(const char* path) {
 
 }  // namespace
 
-const char* veltoma_measure(const char* name, int typed, int aozora, int page) {
+const char* veltoma_measure(const char* name, int typed, int aozora, int page,
+                            const char* formats) {
+  std::vector<std::string> args = {"veltoma-cli", "--json"};
+  if (typed != 0) args.emplace_back("--from=utf-8");
+  if (aozora != 0) args.emplace_back("--aozora");
+  if (page != 0) args.push_back(std::string("--manuscript=") + kPagePath);
+  if (*formats != '\0') args.push_back(std::string("--format=") + formats);
+  args.emplace_back("--");
+  args.emplace_back(typed != 0 ? "-" : name);
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
   CliOptions options;
-  options.json = true;
-  options.from = typed != 0 ? InputEncoding::Utf8 : InputEncoding::Auto;
-  options.aozora = aozora != 0;
-  if (page != 0) options.manuscriptPage = kPagePath;
-  const bool open = typed == 0 || ReadAsStandardInput(name);
-  FileReport measured = MeasureFile(options, typed != 0 && open ? "-" : name);
-  report = RenderJson(measured);
-  nlohmann::json shown;
-  shown["message"] = measured.result == AnalyzeOk ? std::string()
-                                                  : ShiftJisToUtf8(kReadErrorMessage) + ": " +
-                                                        AnalyzeResultMessage(measured.result);
-  shown["encoding"] = RenderEncodingLine(measured, TableEncoding::Utf8);
-  shown["unclosed"] = Places(measured.brackets.unclosed);
-  shown["unopened"] = Places(measured.brackets.unopened);
+  std::string error;
+  nlohmann::json shown = {{"message", ""},
+                          {"encoding", ""},
+                          {"formats", ""},
+                          {"unclosed", nlohmann::json::array()},
+                          {"unopened", nlohmann::json::array()}};
+  report.clear();
+  if (ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error) !=
+      CliAction::Measure) {
+    shown["message"] = error;
+  } else if (typed != 0 && !ReadAsStandardInput(name)) {
+    shown["message"] = ShiftJisToUtf8(kReadErrorMessage);
+  } else {
+    const FileReport measured = MeasureFile(options, options.inputs[0].path);
+    report = RenderJson(measured);
+    if (measured.result != AnalyzeOk) {
+      shown["message"] =
+          ShiftJisToUtf8(kReadErrorMessage) + ": " + AnalyzeResultMessage(measured.result);
+    }
+    shown["encoding"] = RenderEncodingLine(measured, TableEncoding::Utf8);
+    shown["formats"] = RenderFormats(measured.formats, TableEncoding::Utf8);
+    shown["unclosed"] = Places(measured.brackets.unclosed);
+    shown["unopened"] = Places(measured.brackets.unopened);
+  }
   details = shown.dump();
   return report.c_str();
 }

@@ -157,6 +157,29 @@ await compare(page, `${path.basename(sample)} with aozora`, runCli(["--aozora", 
 await recounted(page, () => page.uncheck('input[name="aozora"]'));
 await compare(page, `${path.basename(sample)} without aozora`, runCli([path.basename(sample)]));
 
+// Formats, as --format takes them: the report gains them and the page shows the table's lines;
+// a format that is none is refused with the command line's message and changes nothing.
+await recounted(page, async () => {
+  await page.fill('input[name="format"]', "genko,40x30,20x20:wp");
+  await page.press('input[name="format"]', "Enter");
+});
+const withFormats = ["--format=genko,40x30,20x20:wp", path.basename(sample)];
+await compare(page, `${path.basename(sample)} with formats`, runCli(withFormats));
+const table = execFileSync(path.resolve(cli), withFormats, { cwd: work }).toString("utf8").trimEnd().split("\n");
+const shownFormats = (await page.textContent('[data-shown="formats"]')).trimEnd();
+check(shownFormats === table.slice(-3).join("\n"), "the formats' lines are the table's", `page ${shownFormats}\ncli  ${table.slice(-3).join("\n")}`);
+const savedWithFormats = await savedJson(page);
+await recounted(page, async () => {
+  await page.fill('input[name="format"]', "0x5");
+  await page.press('input[name="format"]', "Enter");
+});
+check((await page.textContent('[data-shown="message"]')).startsWith("unknown format "), "a format that is none is told");
+check(await savedJson(page) === savedWithFormats, "a format that is none leaves the report as it was");
+await recounted(page, async () => {
+  await page.fill('input[name="format"]', "");
+  await page.press('input[name="format"]', "Enter");
+});
+
 // Printed, each sheet fills an A4 landscape page, and nothing else is printed.
 const pdf = path.join(work, "printed.pdf");
 await page.pdf({ path: pdf, preferCSSPageSize: true });
