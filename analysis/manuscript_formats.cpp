@@ -52,10 +52,6 @@ struct ByteMasks {
   std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
   std::uint64_t lineBreak = 0;  // 0x0A
   std::uint64_t digit = 0;      // 0-9
-  std::uint64_t hanging = 0;    // , ! ? ｡ ｣ ､
-  std::uint64_t mark = 0;       // 0x81, the lead byte of the punctuation that hangs
-  std::uint64_t hangingTrail =
-      0;  // the second bytes of that punctuation, the 65th byte's at bit 63
 };
 
 #if VELTOMA_FORMATS_SSE2
@@ -67,47 +63,32 @@ inline __m128i InRangeMask(__m128i b, int low, int high) {
                         _mm_setzero_si128());
 }
 
-inline __m128i EqualMask(__m128i b, int value) { return _mm_cmpeq_epi8(b, Set(value)); }
-
 inline std::uint64_t Bits(__m128i mask, int block) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << (16 * block);
 }
 
 ByteMasks Classify(const unsigned char* p) {
   ByteMasks m;
-  std::uint64_t trails = 0;  // the hanging trails at their own byte
   for (int k = 0; k < 4; ++k) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    m.lead |= Bits(_mm_or_si128(InRangeMask(b, 0x80, 0x9F), InRangeMask(b, 0xE0, 0xFF)), k);
-    m.lineBreak |= Bits(EqualMask(b, kLineBreak), k);
+    // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
+    const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
+    const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
+    m.lead |= Bits(_mm_andnot_si128(kana, high), k);
+    m.lineBreak |= Bits(_mm_cmpeq_epi8(b, Set(kLineBreak)), k);
     m.digit |= Bits(InRangeMask(b, '0', '9'), k);
-    const __m128i hanging = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(EqualMask(b, 0x2C), EqualMask(b, 0x21)), EqualMask(b, 0x3F)),
-        _mm_or_si128(_mm_or_si128(EqualMask(b, 0xA1), EqualMask(b, 0xA3)), EqualMask(b, 0xA4)));
-    m.hanging |= Bits(hanging, k);
-    m.mark |= Bits(EqualMask(b, kPunctuationLead), k);
-    const __m128i trail =
-        _mm_or_si128(_mm_or_si128(InRangeMask(b, 0x41, 0x44), InRangeMask(b, 0x48, 0x49)),
-                     _mm_or_si128(EqualMask(b, 0x76), EqualMask(b, 0x78)));
-    trails |= Bits(trail, k);
   }
-  m.hangingTrail = (trails >> 1) | (std::uint64_t{IsHangingTrail(p[64])} << 63);
   return m;
 }
 #else
 ByteMasks Classify(const unsigned char* p) {
   ByteMasks m;
-  std::uint64_t trails = 0;
   for (int i = 0; i < 64; ++i) {
     const int b = p[i];
     m.lead |= std::uint64_t{IsLeadByte(b)} << i;
     m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
     m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
-    m.hanging |= std::uint64_t{IsHangingByte(b)} << i;
-    m.mark |= std::uint64_t{b == kPunctuationLead} << i;
-    trails |= std::uint64_t{IsHangingTrail(b)} << i;
   }
-  m.hangingTrail = (trails >> 1) | (std::uint64_t{IsHangingTrail(p[64])} << 63);
   return m;
 }
 #endif
@@ -287,110 +268,173 @@ std::vector<FormatCount> FormatCounter::Counts() const {
   return counts;
 }
 
+namespace {
+
+// Bit i of a chunk's masks, for bytes 0 to bytes - 1.
+inline bool Bit(const std::uint64_t* mask, int i) { return ((mask[i >> 6] >> (i & 63)) & 1) != 0; }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// The set bits of each byte of x, in that byte.
+inline std::uint64_t ByteCounts(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ULL;
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+}
+
+// kNthInByte[b][n]: the place of the (n + 1)-th set bit of byte b.
+struct NthInByteTable {
+  std::uint8_t place[256][8];
+  constexpr NthInByteTable() : place() {
+    for (int b = 0; b < 256; ++b) {
+      int n = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((b >> bit) & 1) place[b][n++] = static_cast<std::uint8_t>(bit);
+      }
+    }
+  }
+  constexpr const std::uint8_t* operator[](std::uint64_t b) const { return place[b]; }
+};
+constexpr NthInByteTable kNthInByte;
+
+// The place of the n-th (from 1) set bit of mask in [from, to), where from < to; -1 when there
+// are fewer, with count set to how many there are.
+//
+// Within a word, the running sums of the bytes' counts tell the byte it lies in (the first
+// whose sum reaches n: each sum is at most 64, so its top bit is free for the comparison), and a
+// table the bit within that byte.
+int NthBit(const std::uint64_t* mask, int from, int to, int n, int& count) {
+  int w = from >> 6;
+  const int last = (to - 1) >> 6;
+  std::uint64_t bits = mask[w] & (~std::uint64_t{0} << (from & 63));
+  int seen = 0;
+  for (;;) {
+    if (w == last && (to & 63) != 0) bits &= (std::uint64_t{1} << (to & 63)) - 1;
+    const std::uint64_t sums = ByteCounts(bits) * kOnes;
+    const int inWord = static_cast<int>(sums >> 56);
+    if (inWord >= n) {
+      const std::uint64_t reached =
+          ((sums | (kOnes << 7)) - kOnes * static_cast<std::uint64_t>(n)) & (kOnes << 7);
+      const int byte = __builtin_ctzll(reached) >> 3;
+      const int left = n - (byte == 0 ? 0 : static_cast<int>((sums >> (8 * byte - 8)) & 0xFF));
+      return 64 * w + 8 * byte + kNthInByte[(bits >> (8 * byte)) & 0xFF][left - 1];
+    }
+    n -= inWord;
+    seen += inWord;
+    if (w == last) {
+      count = seen;
+      return -1;
+    }
+    bits = mask[++w];
+  }
+}
+
+}  // namespace
+
 void FormatCounter::LayOut() {
   const int bytes = held_;
   // The classification reads whole words, and one byte beyond: zeros there begin nothing.
   const int words = (bytes + 63) / 64;
   std::memset(chunk_ + bytes, 0, static_cast<std::size_t>(words * 64 + 1 - bytes));
 
-  // The characters of the chunk, each at the bit of its first byte.
-  int chars = 0;
-  int breaks = 0;
-  int cells = 0;
+  // Bit i of each mask for byte i: where characters begin, the characters that take a cell on
+  // manuscript paper, the line breaks.
+  std::uint64_t starts[kChunkWords];
+  std::uint64_t cellTaking[kChunkWords];
+  std::uint64_t lineBreaks[kChunkWords];
   bool trailIn = false;
   bool digitBefore = digitBefore_;
-  int lastStart = -1;
   for (int w = 0; w < words; ++w) {
     const ByteMasks m = Classify(chunk_ + 64 * w);
     const std::uint64_t valid =
         bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
-    const std::uint64_t starts = ~SecondBytes(m.lead, trailIn) & valid;
-    const std::uint64_t digits = m.digit & starts;
+    const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;
+    const std::uint64_t digits = m.digit & s;
     const std::uint64_t laterDigits = digits & ((digits << 1) | (digitBefore ? 1 : 0));
     digitBefore = (digits >> 63) != 0;
-    const std::uint64_t lineBreaks = m.lineBreak & starts;
-    const std::uint64_t cellTaking = starts & ~lineBreaks & ~laterDigits;
-    const std::uint64_t hanging = starts & (m.hanging | (m.mark & m.hangingTrail));
-    for (std::uint64_t s = starts; s != 0; s &= s - 1) {
-      const int bit = __builtin_ctzll(s);
-      const int at = 64 * w + bit;
-      offset_[chars] = static_cast<std::uint16_t>(at);
-      cells_[chars] = static_cast<std::uint16_t>(cells);
-      cells += static_cast<int>((cellTaking >> bit) & 1);
-      hang_[chars] = static_cast<std::uint8_t>((hanging >> bit) & 1);
-      breaks_[breaks] = static_cast<std::uint16_t>(chars);
-      breaks += static_cast<int>((lineBreaks >> bit) & 1);
-      lastStart = at;
-      ++chars;
+    starts[w] = s;
+    lineBreaks[w] = m.lineBreak & s;
+    cellTaking[w] = s & ~lineBreaks[w] & ~laterDigits;
+  }
+  // A lead byte that ends the chunk waits for its trail in the next one; the characters before
+  // it end at end.
+  int end = bytes;
+  int pending = -1;
+  if (bytes > 0 && Bit(starts, bytes - 1) && IsLeadByte(chunk_[bytes - 1])) {
+    pending = chunk_[bytes - 1];
+    end = bytes - 1;
+    starts[(bytes - 1) >> 6] &= ~(std::uint64_t{1} << ((bytes - 1) & 63));
+    cellTaking[(bytes - 1) >> 6] &= ~(std::uint64_t{1} << ((bytes - 1) & 63));
+  }
+  // A digit is one byte: the last character is one when its byte is.
+  if (end > 0) {
+    const int last = Bit(starts, end - 1) ? end - 1 : end - 2;
+    digitBefore_ = IsAsciiDigit(chunk_[last]) && Bit(starts, last);
+  }
+  // Where the character after the one that begins at i begins: no character is longer than two.
+  const auto after = [&](int i) { return i + 1 >= end || Bit(starts, i + 1) ? i + 1 : i + 2; };
+  // Whether the character that begins at i may hang; only those at a full line are asked.
+  const auto hangs = [&](int i) {
+    const int b = chunk_[i];
+    return IsLeadByte(b) ? b == kPunctuationLead && IsHangingTrail(chunk_[i + 1])
+                         : IsHangingByte(b);
+  };
+  // The line breaks, and the end as the last segment's end.
+  int segmentEnds[kChunkBytes + 2];
+  int segments = 0;
+  for (int w = 0; w < words; ++w) {
+    for (std::uint64_t b = lineBreaks[w]; b != 0; b &= b - 1) {
+      segmentEnds[segments++] = 64 * w + __builtin_ctzll(b);
     }
   }
-  // A lead byte that ends the chunk waits for its trail in the next one.
-  int pending = -1;
-  if (lastStart == bytes - 1 && IsLeadByte(chunk_[lastStart])) {
-    pending = chunk_[lastStart];
-    --chars;
-    cells = cells_[chars];
-  }
-  // A digit is one byte: the last character is one when its first byte is.
-  if (chars > 0) digitBefore_ = IsAsciiDigit(chunk_[offset_[chars - 1]]);
-  offset_[chars] = static_cast<std::uint16_t>(pending >= 0 ? bytes - 1 : bytes);
-  cells_[chars] = static_cast<std::uint16_t>(cells);
-  breaks_[breaks] = static_cast<std::uint16_t>(chars);  // the end, as if a break stood there
+  segmentEnds[segments] = end;
 
   for (std::size_t f = 0; f < formats_.size(); ++f) {
     Line& line = state_[f];
     const bool manuscript = formats_[f].rule == FormatRule::Manuscript;
+    const int limit = manuscript ? formats_[f].cells : kHalfCellsPerCell * formats_[f].cells;
     int column = line.column;
     std::int64_t begun = line.begun;
     int pos = 0;
-    for (int b = 0; b <= breaks; ++b) {
-      const int e = breaks_[b];  // the segment pos..e-1 holds no line break
-      if (manuscript) {
-        const int limit = formats_[f].cells;
-        while (pos < e) {
-          // The first character to arrive at a full line: limit cells used before it.
-          const int target = cells_[pos] + limit - column;
-          if (cells_[e - 1] < target) {
-            column += cells_[e] - cells_[pos];
+    for (int segment = 0; segment <= segments; ++segment) {
+      // The segment from pos to e holds no line break.
+      const int e = segmentEnds[segment];
+      while (pos < e) {
+        // k: the first character that finds the line full.
+        int k = 0;
+        if (manuscript) {
+          // The character after the one in the last free cell; each takes one cell or none.
+          const int need = limit - column;
+          if (need == 0) {
+            k = pos;
+          } else {
+            int cells = 0;
+            const int last = NthBit(cellTaking, pos, e, need, cells);
+            if (last < 0) {
+              column += cells;
+              break;
+            }
+            k = after(last);
+          }
+        } else {
+          // The character over the byte at which the line is full: half cells are bytes.
+          const int full = pos + (limit - column);
+          if (full >= e) {
+            column += e - pos;
             break;
           }
-          // Each character takes at most one cell, so it stands limit - column on at least.
-          int k = pos + (limit - column);
-          while (cells_[k] < target) k += target - cells_[k];
-          while (k < e && hang_[k] != 0) ++k;
-          if (k == e) {
-            column = limit;
-            break;
-          }
-          ++begun;
-          column = 1;
-          pos = k + 1;
+          k = Bit(starts, full) ? full : full - 1;
         }
-      } else {
-        const int limit = kHalfCellsPerCell * formats_[f].cells;
-        while (pos < e) {
-          // The first character that does not fit ends past target half cells.
-          const int target = offset_[pos] + limit - column;
-          if (offset_[e] <= target) {
-            column += offset_[e] - offset_[pos];
-            break;
-          }
-          // Each character takes at most two half cells.
-          int j = pos + (limit - column + 2) / 2;
-          while (offset_[j] <= target) j += (target - offset_[j]) / 2 + 1;
-          int k = j - 1;
-          while (k < e && hang_[k] != 0) ++k;
-          if (k == e) {
-            column = limit;
-            break;
-          }
-          ++begun;
-          column = offset_[k + 1] - offset_[k];
-          pos = k + 1;
+        while (k < e && hangs(k)) k = after(k);
+        if (k >= e) {
+          column = limit;
+          break;
         }
+        ++begun;
+        pos = after(k);
+        column = manuscript ? 1 : pos - k;
       }
-      pos = e;
-      if (b < breaks) {  // the line break at e
+      if (segment < segments) {  // the line break at e
         ++begun;
         column = manuscript ? 1 : 0;
         pos = e + 1;

@@ -53,6 +53,12 @@ bool ParseFormat(const std::string& spec, ManuscriptFormat& format);
 // The format's name in reports: "genko" for the preset, else "CxL" without leading zeros.
 std::string FormatName(const ManuscriptFormat& format);
 
+// Whether format has lines of 20 cells under the manuscript rules, as the analysis counts
+// them itself: its lines are the analysis's manuscriptLines + 1.
+constexpr bool IsAnalysisFormat(const ManuscriptFormat& format) {
+  return format.rule == FormatRule::Manuscript && format.cells == kCellsPerLine;
+}
+
 // "genko" or "wp".
 const char* FormatRuleName(FormatRule rule);
 
@@ -109,6 +115,9 @@ class FormatCounter {
   // The most bytes a chunk of the text is laid out in at once.
   static constexpr int kChunkBytes = 512;
 
+  // The 64-byte words of a chunk and the lead byte before it.
+  static constexpr int kChunkWords = (kChunkBytes + 1 + 63) / 64;
+
  private:
   // Where one format stands.
   struct Line {
@@ -123,16 +132,9 @@ class FormatCounter {
   std::vector<ManuscriptFormat> formats_;
   std::vector<Line> state_;
   bool ended_ = false;        // a 0x1A was taken
-  int pendingLead_ = -1;      // a lead byte that ended the last chunk, awaiting its trail
   bool digitBefore_ = false;  // the last character laid out is an ASCII digit
   int held_ = 0;              // bytes gathered in chunk_
   // The text gathered: a pending lead byte, then up to kChunkBytes bytes, then room for the
   // classification to read whole words past them.
   unsigned char chunk_[kChunkBytes + 1 + 128] = {};
-  // Per character of the chunk: its first byte (half cells before it), the manuscript cells
-  // before it, whether it may hang; and the characters that are line breaks.
-  std::uint16_t offset_[kChunkBytes + 2] = {};
-  std::uint16_t cells_[kChunkBytes + 2] = {};
-  std::uint8_t hang_[kChunkBytes + 2] = {};
-  std::uint16_t breaks_[kChunkBytes + 2] = {};
 };

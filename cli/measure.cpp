@@ -38,9 +38,15 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   TextReader reader;
   // With --format the blocks that the analysis reads, after the markup filter of --aozora, pass
   // the counter of the formats on their way.
-  FormatCounter formats(options.formats);
+  // Lines of 20 cells under the manuscript rules are the analysis's own count: only the other
+  // formats need counting.
+  std::vector<ManuscriptFormat> counted;
+  for (const ManuscriptFormat& format : options.formats) {
+    if (!IsAnalysisFormat(format)) counted.push_back(format);
+  }
+  FormatCounter formats(counted);
   FormatTap tap{InputDecoder::ReadBlock, &input, &formats};
-  const bool tapped = !options.formats.empty();
+  const bool tapped = !counted.empty();
   if (tapped && !options.aozora) {
     reader.OpenSource(FormatTap::ReadBlock, &tap);
   } else {
@@ -89,12 +95,18 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   if (observer.onCharacter != nullptr && !page.Finish()) report.pageError = page.Error();
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();
-  if (tapped) {
-    formats.Finish();
-    const std::vector<FormatCount> counts = formats.Counts();
-    for (size_t f = 0; f < counts.size(); ++f) {
-      report.formats.push_back(FormatFigure{options.formats[f], counts[f]});
+  formats.Finish();
+  const std::vector<FormatCount> counts = formats.Counts();
+  size_t next = 0;
+  for (const ManuscriptFormat& format : options.formats) {
+    FormatCount count;
+    if (IsAnalysisFormat(format)) {
+      count.lines = std::int64_t{report.stats.manuscriptLines} + 1;
+      count.pages = PagesOf(count.lines, format.lines);
+    } else {
+      count = counts[next++];
     }
+    report.formats.push_back(FormatFigure{format, count});
   }
   return report;
 }
