@@ -11,12 +11,14 @@
 // command line asks. Whatever the bytes, the analysis must give the reference's result, tallies and
 // last manuscript column (and the places of the brackets), and the formatted table must keep to
 // what holds for every text: no row longer than its room, every share between 0.00 and 100.00, no
-// more bracketed characters or sentences than there are in all. A breach aborts, which libFuzzer
-// reports with the input that caused it; so does a breach of the analysis's own invariants, which
-// the fuzz build checks.
+// more bracketed characters or sentences than there are in all. The page formats of the command
+// line are counted over both texts too, against their own reference. A breach aborts, which
+// libFuzzer reports with the input that caused it; so does a breach of the analysis's own
+// invariants, which the fuzz build checks.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +29,11 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
+#include "analysis/manuscript_formats.h"
 #include "analysis/text_stats.h"
 #include "report/result_format.h"
 #include "report/result_grid.h"
+#include "tests/analysis/format_reference.h"
 #include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_stats.h"
 
@@ -175,6 +179,43 @@ bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, TextStats& got)
   return result == AnalyzeOk;
 }
 
+// Counts page formats over bytes handed over in blocks of block bytes, as the command line's
+// tap hands them, against the reference of one character at a time: the formats of the window
+// and of contests, the smallest and largest, and one of a size the input chooses. Under the
+// manuscript rules on lines of 20 the count must be the analysis's own, manuscriptLines + 1,
+// when stats is not null.
+void CheckFormats(const std::string& bytes, std::size_t block, int chosen, const TextStats* stats) {
+  std::vector<ManuscriptFormat> formats(8);
+  formats[1].rule = FormatRule::WordProcessor;
+  formats[2] = {30, 40, FormatRule::WordProcessor, false};
+  formats[3] = {42, 34, FormatRule::WordProcessor, false};
+  formats[4] = {1, 1, FormatRule::WordProcessor, false};
+  formats[5] = {1, 1, FormatRule::Manuscript, false};
+  formats[6] = {100, 100, FormatRule::Manuscript, false};
+  formats[7] = {1 + chosen % 100, 1 + chosen / 100 % 100,
+                chosen % 2 == 0 ? FormatRule::Manuscript : FormatRule::WordProcessor, false};
+  FormatCounter counter(formats);
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
+    const std::size_t n = std::min(block, bytes.size() - at);
+    counter.Take(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n);
+  }
+  counter.Finish();
+  const std::vector<FormatCount> counts = counter.Counts();
+  for (std::size_t f = 0; f < formats.size(); ++f) {
+    const FormatCount want = ReferenceFormatCount(bytes, formats[f]);
+    if (counts[f].lines != want.lines || counts[f].pages != want.pages) {
+      Fail(FormatName(formats[f]) + ":" + FormatRuleName(formats[f].rule) + ": " +
+           std::to_string(counts[f].lines) + " lines, " + std::to_string(counts[f].pages) +
+           " pages; the reference gives " + std::to_string(want.lines) + " and " +
+           std::to_string(want.pages));
+    }
+  }
+  if (stats != nullptr && counts[0].lines != std::int64_t{stats->manuscriptLines} + 1) {
+    Fail("genko counted " + std::to_string(counts[0].lines) + " lines, the analysis " +
+         std::to_string(std::int64_t{stats->manuscriptLines} + 1));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -192,6 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UseKernel(KernelAt(k));
     analysed = AnalyseOnKernel(data, size, got);
   }
+  const std::size_t block = size == 0 || data[0] == 0 ? kReaderBlockSize : data[0];
+  const int chosen = size < 2 ? 0 : data[size - 1] * 256 + data[size - 2];
+  CheckFormats(Shape(data, size), block, chosen, nullptr);
+  CheckFormats(std::string(reinterpret_cast<const char*>(data), size), block, chosen,
+               analysed ? &got : nullptr);
   if (!analysed) return 0;
 
   if (got.bracketedChars > got.total) Fail("more bracketed characters than characters");
