@@ -1,0 +1,162 @@
+// The style of a text: dialogue and narration lines, long and comma-heavy
+// sentences, runs of one kind of letter, and a readability score.
+//
+// A StyleTracker takes the character codes of a text one by one, as an
+// analysis observer is told them (onCharacter), and keeps, besides a few
+// counts, only the places of the sentences and kanji runs that pass a limit.
+// Places are [line, column] in the characters it was given, as the corner
+// brackets' are; a Locate hook may move each to where it stands in a file
+// that the text was taken from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "analysis/text_stats.h"
+
+// The kinds of letters whose runs are counted, in the order of StyleCounts::runs.
+enum class RunKind : int { Hiragana = 0, Katakana = 1, Kanji = 2, Latin = 3, None = 4 };
+
+// The number of kinds of runs.
+constexpr int kRunKinds = 4;
+
+// The characters and runs of one kind of letter.
+struct RunTally {
+  std::int64_t chars = 0;  // characters on runs of this kind
+  std::int64_t runs = 0;   // runs of this kind
+};
+
+// The counts of a text's style that sum over many texts.
+struct StyleCounts {
+  std::int64_t dialogueLines = 0;             // lines that end in a closing corner bracket
+  std::int64_t narrationLines = 0;            // other lines that hold a punctuation mark
+  std::array<RunTally, kRunKinds> runs = {};  // by RunKind
+};
+
+// The limits that single out a sentence or a run.
+struct StyleLimits {
+  std::int32_t sentence = 100;  // a longer sentence is long (1-100000)
+  std::int32_t commas = 3;      // a sentence with more commas is comma-heavy (0-1000)
+  std::int32_t kanjiRun = 6;    // a longer kanji run is long (1-1000)
+};
+
+// The bounds of each limit.
+constexpr std::int32_t kMaxSentenceLow = 1, kMaxSentenceHigh = 100000;
+constexpr std::int32_t kMaxCommasLow = 0, kMaxCommasHigh = 1000;
+constexpr std::int32_t kMaxKanjiRunLow = 1, kMaxKanjiRunHigh = 1000;
+
+// A place in a text: its line (from 1) and its column (from 1), 16 bytes.
+struct StylePlace {
+  std::int64_t line;    // 1 + the line breaks before it
+  std::int64_t column;  // 1 + the characters before it on its line
+  bool operator==(const StylePlace& other) const {
+    return line == other.line && column == other.column;
+  }
+};
+
+// The places of one check: the first `keep` of them, and how many there are in all.
+struct StylePlaces {
+  std::vector<StylePlace> kept;  // in text order
+  std::int64_t count = 0;        // all places, kept or not
+};
+
+// The style of one text.
+struct StyleResult {
+  StyleCounts counts;         // the counts that sum over texts
+  StylePlaces longSentences;  // first characters of the sentences longer than the limit
+  StylePlaces commaHeavy;     // first characters of the sentences with more commas than it
+  StylePlaces longKanjiRuns;  // first characters of the kanji runs longer than the limit
+};
+
+// ・ … and the other marks that make a line narration: 、 。 ・ … ！ ？ ! ?
+constexpr bool IsNarrationMark(int c) {
+  return c == 0x8141 || c == 0x8142 || c == 0x8145 || c == 0x8163 || c == 0x8149 || c == 0x8148 ||
+         c == 0x21 || c == 0x3F;
+}
+
+// ー, which goes on a katakana run it follows.
+constexpr int kProlongedSoundMark = 0x815B;
+
+// 々, which goes on a kanji run it follows.
+constexpr int kIterationMark = 0x8158;
+
+// The kind of run that code c goes on when the run before it is of kind current.
+constexpr RunKind RunKindOf(int c, RunKind current) {
+  if (IsHiragana(c)) return RunKind::Hiragana;
+  if (IsKatakana(c)) return RunKind::Katakana;  // before kanji: ヰ ヱ are katakana here
+  if (IsKanji(c)) return RunKind::Kanji;
+  if (IsLatin(c)) return RunKind::Latin;
+  if (c == kProlongedSoundMark && current == RunKind::Katakana) return RunKind::Katakana;
+  if (c == kIterationMark && current == RunKind::Kanji) return RunKind::Kanji;
+  return RunKind::None;
+}
+
+// Moves a place in the text given to where it stands in a file; ordinal is the number of
+// characters other than line breaks before it. Calls come in text order.
+using StyleLocate = StylePlace (*)(void* context, StylePlace at, std::int64_t ordinal);
+
+// Follows a text character by character and keeps its style.
+class StyleTracker {
+ public:
+  // Checks against limits; keeps the first keep places of each check (all of them by default).
+  explicit StyleTracker(const StyleLimits& limits, std::size_t keep = SIZE_MAX)
+      : limits_(limits), keep_(keep) {}
+
+  // Moves every place through locate (with context) as it is found; without it places stay.
+  void SetLocate(StyleLocate locate, void* context) {
+    locate_ = locate;
+    locateContext_ = context;
+  }
+
+  // Takes the next character, code c.
+  void Character(int c);
+
+  // The characters other than line breaks taken so far.
+  std::int64_t Ordinal() const { return ordinal_; }
+
+  // The text has ended: the last line and run are closed; returns the style.
+  StyleResult Finish();
+
+ private:
+  // Ends the line being read.
+  void EndLine();
+
+  // Ends the run being read.
+  void EndRun();
+
+  // The place of the current character, moved through the locate hook.
+  StylePlace Here();
+
+  // Adds a place to a list, keeping it when there is room.
+  void Add(StylePlaces& places, StylePlace at) const;
+
+  StyleLimits limits_;
+  std::size_t keep_;
+  StyleLocate locate_ = nullptr;
+  void* locateContext_ = nullptr;
+  StyleResult result_;
+
+  std::int64_t line_ = 1;     // the line of the current character
+  std::int64_t column_ = 1;   // its column
+  std::int64_t ordinal_ = 0;  // characters other than line breaks before it
+
+  int lastOnLine_ = 0;         // the last character of the line other than spaces; 0 for none
+  bool lineHasMark_ = false;   // the line holds a narration mark
+  bool lineHasChars_ = false;  // the line holds a character
+
+  CharClass prevClass_ = CharClass::None;  // the class of the previous character
+  bool inSentence_ = false;                // a sentence has begun and not ended
+  StylePlace sentenceStart_{0, 0};         // where it began
+  std::int64_t sentenceLength_ = 0;        // its counted characters so far
+  std::int64_t sentenceCommas_ = 0;        // its commas so far
+
+  RunKind run_ = RunKind::None;  // the kind of the run being read
+  std::int64_t runLength_ = 0;   // its characters so far
+  StylePlace runStart_{0, 0};    // where a kanji run began
+};
+
+// The readability score of the tallies and runs; none without sentences.
+std::optional<double> Readability(std::int64_t total, std::int64_t sentences, std::int64_t commas,
+                                  const StyleCounts& counts);

@@ -1,0 +1,172 @@
+#include "tests/analysis/reference_style.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// Left out of the fuzz target's coverage, as the reference of the tallies is.
+#if defined(__clang__)
+#define VELTOMA_NOT_COVERED __attribute__((no_sanitize("coverage")))
+#else
+#define VELTOMA_NOT_COVERED
+#endif
+
+VELTOMA_NOT_COVERED bool In(int c, std::initializer_list<int> codes) {
+  for (const int code : codes) {  // NOLINT(readability-use-anyofallof)
+    if (c == code) return true;
+  }
+  return false;
+}
+
+VELTOMA_NOT_COVERED bool Between(int c, int low, int high) { return low <= c && c <= high; }
+
+struct Character {
+  int code;
+  std::int64_t line;
+  std::int64_t column;
+};
+
+// The characters of the text with their places.
+VELTOMA_NOT_COVERED std::vector<Character> Characters(const std::string& fileBytes) {
+  std::vector<int> bytes;
+  for (const char ch : fileBytes) {
+    const int b = static_cast<unsigned char>(ch);
+    if (b == 0x1A) break;
+    if (b != 0x0D) bytes.push_back(b);
+  }
+  std::vector<Character> text;
+  std::int64_t line = 1;
+  std::int64_t column = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    int c = bytes[i];
+    if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
+      ++i;
+      c = c * 256 + (i < bytes.size() ? bytes[i] : -1);
+    }
+    text.push_back(Character{c, line, column});
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return text;
+}
+
+// 0 none, 1 comma, 2 terminator.
+VELTOMA_NOT_COVERED int ClassOfCode(int c) {
+  if (In(c, {0x8141, 0x8143, 0xA4, ','})) return 1;
+  if (In(c, {0x8142, 0x8144, 0x8148, 0x8149, 0x8176, 0xA1, 0xA3, '!', '?'})) return 2;
+  return 0;
+}
+
+VELTOMA_NOT_COVERED bool Counted(int c) { return !In(c, {'\n', ' ', 0x8140}); }
+
+// The kind of a letter by its set alone: 0 hiragana, 1 katakana, 2 kanji, 3 Latin, 4 none.
+VELTOMA_NOT_COVERED int SetKind(int c) {
+  if (Between(c, 0x829F, 0x82F1)) return 0;
+  if (Between(c, 0x8340, 0x8393) || Between(c, 0xA6, 0xDD)) return 1;
+  if (c >= 0x889F) return 2;
+  if (Between(c, 0x8260, 0x828F) || Between(c, 'A', 'Z') || Between(c, 'a', 'z')) return 3;
+  return 4;
+}
+
+}  // namespace
+
+VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes,
+                                                    const StyleLimits& limits) {
+  const std::vector<Character> text = Characters(fileBytes);
+  const std::size_t n = text.size();
+  ReferenceStyle style;
+
+  // Lines: the pieces between line breaks, the last one only when it holds a character.
+  for (std::size_t begin = 0; begin < n;) {
+    std::size_t end = begin;
+    while (end < n && text[end].code != '\n') ++end;
+    int last = 0;
+    bool mark = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!In(text[i].code, {' ', 0x8140})) last = text[i].code;
+      mark = mark || In(text[i].code, {0x8141, 0x8142, 0x8145, 0x8163, 0x8149, 0x8148, '!', '?'});
+    }
+    if (In(last, {0x8176, 0xA3})) {
+      ++style.counts.dialogueLines;
+    } else if (mark) {
+      ++style.counts.narrationLines;
+    }
+    begin = end + 1;
+  }
+
+  // Sentences: the ends first, then each sentence from the first fitting character after an end.
+  std::vector<bool> ends(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ends[i] = ClassOfCode(text[i].code) == 2 && (i == 0 || ClassOfCode(text[i - 1].code) == 0);
+  }
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t start = from;
+    while (start < n && !(Counted(text[start].code) && ClassOfCode(text[start].code) == 0)) {
+      ++start;
+    }
+    std::size_t end = start;
+    while (end < n && !ends[end]) ++end;
+    if (end >= n) break;  // no sentence begins, or the last one never ends
+    std::int64_t length = 0;
+    std::int64_t commas = 0;
+    for (std::size_t i = start; i <= end; ++i) {
+      length += Counted(text[i].code);
+      commas += ClassOfCode(text[i].code) == 1;
+    }
+    const StylePlace at{text[start].line, text[start].column};
+    if (length > limits.sentence) style.longSentences.push_back(at);
+    if (commas > limits.commas) style.commaHeavy.push_back(at);
+    from = end + 1;
+  }
+
+  // Runs: each character's kind, ー and 々 taking the kind of a run they follow.
+  std::vector<int> kinds(n, 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    kinds[i] = SetKind(text[i].code);
+    if (i > 0 && text[i].code == 0x815B && kinds[i - 1] == 1) kinds[i] = 1;
+    if (i > 0 && text[i].code == 0x8158 && kinds[i - 1] == 2) kinds[i] = 2;
+  }
+  for (std::size_t begin = 0; begin < n;) {
+    std::size_t end = begin + 1;
+    while (end < n && kinds[end] == kinds[begin]) ++end;
+    if (kinds[begin] != 4) {
+      RunTally& tally = style.counts.runs[kinds[begin]];
+      tally.chars += static_cast<std::int64_t>(end - begin);
+      ++tally.runs;
+      if (kinds[begin] == 2 && static_cast<std::int64_t>(end - begin) > limits.kanjiRun) {
+        style.longKanjiRuns.push_back(StylePlace{text[begin].line, text[begin].column});
+      }
+    }
+    begin = end;
+  }
+  return style;
+}
+
+std::string StyleDifference(const StyleResult& got, const ReferenceStyle& want) {
+  std::string diff;
+  const auto check = [&](bool same, const char* what) {
+    if (!same) diff += std::string(diff.empty() ? "" : " ") + what;
+  };
+  check(got.counts.dialogueLines == want.counts.dialogueLines, "dialogue_lines");
+  check(got.counts.narrationLines == want.counts.narrationLines, "narration_lines");
+  static const char* const kRuns[] = {"hiragana runs", "katakana runs", "kanji runs", "latin runs"};
+  for (int k = 0; k < kRunKinds; ++k) {
+    check(got.counts.runs[k].chars == want.counts.runs[k].chars &&
+              got.counts.runs[k].runs == want.counts.runs[k].runs,
+          kRuns[k]);
+  }
+  const auto places = [&](const StylePlaces& list, const std::vector<StylePlace>& places,
+                          const char* what) {
+    check(list.kept == places && list.count == static_cast<std::int64_t>(places.size()), what);
+  };
+  places(got.longSentences, want.longSentences, "long_sentences");
+  places(got.commaHeavy, want.commaHeavy, "comma_heavy");
+  places(got.longKanjiRuns, want.longKanjiRuns, "kanji_runs");
+  return diff;
+}

@@ -1,0 +1,27 @@
+// A deliberately naive second reckoning of a text's style, to check StyleTracker against.
+//
+// It takes the whole file as one byte vector, applies the text rules (every
+// 0x0D out, the text cut at the first 0x1A), pairs the characters, and then
+// reads each figure straight from its definition over the whole text: the
+// lines split at 0x0A, each sentence found from its end back, each run as a
+// stretch of one kind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/style_stats.h"
+
+// The style of a text as the reference finds it: the counts and every place of each check.
+struct ReferenceStyle {
+  StyleCounts counts;
+  std::vector<StylePlace> longSentences;
+  std::vector<StylePlace> commaHeavy;
+  std::vector<StylePlace> longKanjiRuns;
+};
+
+// The style of a file holding these bytes, checked against limits.
+ReferenceStyle ReferenceStyleOf(const std::string& fileBytes, const StyleLimits& limits);
+
+// What differs between the tracker's result (all places kept) and the reference's; "" when nothing.
+std::string StyleDifference(const StyleResult& got, const ReferenceStyle& want);

@@ -1,0 +1,230 @@
+// The style of a text: each definition on a table of small texts, the readability score, and
+// every figure against the naive reference on the real texts and on generated ones.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/style_stats.h"
+#include "tests/analysis/memory_source.h"
+#include "tests/analysis/reference_style.h"
+#include "tests/shift_jis.h"
+#include "tests/test_files.h"
+
+namespace {
+
+void OnCharacter(void* context, int code, CellPlacement /*placement*/) {
+  static_cast<StyleTracker*>(context)->Character(code);
+}
+
+// The style of a text through the analysis, in blocks of blockSize bytes, with its tallies;
+// checked against the reference on the way.
+StyleResult StyleOf(const std::string& bytes, const StyleLimits& limits = {},
+                    TextStats* stats = nullptr, int blockSize = kReaderBlockSize) {
+  MemorySource source{bytes, blockSize};
+  TextReader reader;
+  reader.OpenSource(MemorySource::Read, &source);
+  StyleTracker tracker(limits);
+  AnalysisObserver observer;
+  observer.context = &tracker;
+  observer.onCharacter = OnCharacter;
+  TextStats tallies{};
+  EXPECT_EQ(AnalyzeText(reader, tallies, &observer), AnalyzeOk);
+  if (stats != nullptr) *stats = tallies;
+  StyleResult style = tracker.Finish();
+  EXPECT_EQ(StyleDifference(style, ReferenceStyleOf(bytes, limits)), "");
+  return style;
+}
+
+std::vector<StylePlace> Places(std::initializer_list<StylePlace> places) { return places; }
+
+TEST(StyleLines, DialogueNarrationOrNeither) {
+  struct Case {
+    const char* what;
+    const char* text;  // UTF-8, converted to Shift_JIS
+    std::int64_t dialogue;
+    std::int64_t narration;
+  } const cases[] = {
+      {"a closing bracket ends the line", "「はい」\n", 1, 0},
+      {"spaces after it, both widths", "「はい」 　 \n", 1, 0},
+      {"the half-width bracket", "｢はい｣", 1, 0},
+      {"a closing bracket before a mark is narration", "「はい」と言った。\n", 0, 1},
+      {"』 ends no dialogue; with no mark it is neither", "『本』\n", 0, 0},
+      {"』 after a mark", "『本。』\n", 0, 1},
+      {"each narration mark", "あ、\nい。\nう・\nえ…\nお！\nか？\nき!\nく?\n", 0, 8},
+      {"narration without a mark is neither", "雨が降る\n", 0, 0},
+      {"a heading and blank lines", "第一章\n\n　\n本文。\n", 0, 1},
+      {"the last piece without a line break", "はい。\n「いいえ」", 1, 1},
+      {"a comma of another width is no mark", "あ，い\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StyleResult style = StyleOf(ShiftJis(c.text));
+    EXPECT_EQ(style.counts.dialogueLines, c.dialogue);
+    EXPECT_EQ(style.counts.narrationLines, c.narration);
+  }
+}
+
+TEST(StyleSentences, LongAndCommaHeavy) {
+  const std::string ten = "あいうえおかきくけこ";
+  struct Case {
+    const char* what;
+    std::string text;  // UTF-8
+    StyleLimits limits;
+    std::vector<StylePlace> longSentences;
+    std::vector<StylePlace> commaHeavy;
+  } const cases[] = {
+      {"exactly the limit is not long", ten + "。", {11, 3, 6}, {}, {}},
+      {"one more is", ten + "。", {10, 3, 6}, Places({{1, 1}}), {}},
+      {"spaces and line breaks are not counted", "あい　う\nえ。", {4, 3, 6}, Places({{1, 1}}), {}},
+      {"the 」 after 。 belongs to no sentence",
+       "「あい。」うえ。",
+       {3, 3, 6},
+       Places({{1, 1}}),
+       {}},
+      {"？！ ends one sentence", "あい？！うえお。", {3, 3, 6}, Places({{1, 5}}), {}},
+      {"leading commas belong to no sentence",
+       "、、あい、う。",
+       {3, 0, 6},
+       Places({{1, 3}}),
+       Places({{1, 3}})},
+      {"more commas than the limit",
+       "あ、い、う、え。お、か、き。",
+       {100, 2, 6},
+       Places({}),
+       Places({{1, 1}})},
+      {"a comma before a terminator keeps the sentence open",
+       "あ、。いう。",
+       {4, 0, 6},
+       Places({{1, 1}}),
+       Places({{1, 1}})},
+      {"a text without an end is no sentence", ten + ten, {1, 0, 6}, {}, {}},
+      {"the sentence after the last end is none",
+       "あい。" + ten + "、",
+       {1, 0, 6},
+       Places({{1, 1}}),
+       {}},
+      {"a sentence goes on across lines", "あい\nうえ\nお。", {4, 3, 6}, Places({{1, 1}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StyleResult style = StyleOf(ShiftJis(c.text), c.limits);
+    EXPECT_EQ(style.longSentences.kept, c.longSentences);
+    EXPECT_EQ(style.commaHeavy.kept, c.commaHeavy);
+  }
+}
+
+TEST(StyleRuns, KindsAndLongKanjiRuns) {
+  // Characters and runs of hiragana, katakana, kanji, Latin.
+  using Runs = std::array<std::array<std::int64_t, 2>, kRunKinds>;
+  struct Case {
+    const char* what;
+    const char* text;  // UTF-8
+    Runs runs;
+    std::vector<StylePlace> longKanjiRuns;  // with a limit of 3
+  } const cases[] = {
+      {"each kind, one run each", "あいカナ漢字ＡＢab", {{{2, 1}, {2, 1}, {2, 1}, {4, 1}}}, {}},
+      {"a space breaks a run", "あい　うえ", {{{4, 2}, {0, 0}, {0, 0}, {0, 0}}}, {}},
+      {"a line break and a digit too", "漢字\n漢字1漢字", {{{0, 0}, {0, 0}, {6, 3}, {0, 0}}}, {}},
+      {"ー after katakana goes on the run", "カーード", {{{0, 0}, {4, 1}, {0, 0}, {0, 0}}}, {}},
+      {"ー after hiragana is on no run", "あーい", {{{2, 2}, {0, 0}, {0, 0}, {0, 0}}}, {}},
+      {"々 after kanji goes on the run",
+       "人々時々刻々",
+       {{{0, 0}, {0, 0}, {6, 1}, {0, 0}}},
+       Places({{1, 1}})},
+      {"々 at the start is on no run", "々人", {{{0, 0}, {0, 0}, {1, 1}, {0, 0}}}, {}},
+      {"ヰ is katakana here", "ヰ漢", {{{0, 0}, {1, 1}, {1, 1}, {0, 0}}}, {}},
+      {"half-width katakana with ｰ; ﾞ is none", "ｶｰﾄﾞ", {{{0, 0}, {3, 1}, {0, 0}, {0, 0}}}, {}},
+      {"exactly the limit is not long, one more is",
+       "漢字漢。\n　漢字漢字",
+       {{{0, 0}, {0, 0}, {7, 2}, {0, 0}}},
+       Places({{2, 2}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StyleResult style = StyleOf(ShiftJis(c.text), {100, 3, 3});
+    for (int k = 0; k < kRunKinds; ++k) {
+      EXPECT_EQ(style.counts.runs[k].chars, c.runs[k][0]) << "kind " << k;
+      EXPECT_EQ(style.counts.runs[k].runs, c.runs[k][1]) << "kind " << k;
+    }
+    EXPECT_EQ(style.longKanjiRuns.kept, c.longKanjiRuns);
+  }
+}
+
+TEST(StyleReadability, FromTheTalliesAndRuns) {
+  TextStats stats{};
+  // 2 sentences, 12 characters, 1 comma; runs: hiragana 3+2 in 2, kanji 4 in 2, katakana 2 in 1.
+  const StyleResult style = StyleOf(ShiftJis("あいう漢字、カナ。えお漢字。"), {}, &stats);
+  ASSERT_EQ(stats.sentences, 2);
+  const double want = -0.12 * (14.0 / 2) - 1.37 * 0 + 7.4 * (5.0 / 2) - 23.18 * (4.0 / 2) -
+                      5.4 * (2.0 / 1) - 4.67 * (1.0 / 2) + 115.79;
+  const std::optional<double> got =
+      Readability(stats.total, stats.sentences, stats.commas, style.counts);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_DOUBLE_EQ(*got, want);
+  EXPECT_EQ(stats.total, 14);
+
+  // Without sentences there is no score.
+  const StyleResult none = StyleOf(ShiftJis("雨が降る"), {}, &stats);
+  EXPECT_FALSE(Readability(stats.total, stats.sentences, stats.commas, none.counts));
+}
+
+TEST(StyleTracker, KeepsOnlyTheFirstPlacesButCountsAll) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += ShiftJis("漢字漢字漢字漢。");
+  StyleTracker tracker({100, 3, 6}, 10);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    tracker.Character(static_cast<unsigned char>(text[i]) * 256 +
+                      static_cast<unsigned char>(text[i + 1]));
+  }
+  const StyleResult style = tracker.Finish();
+  EXPECT_EQ(style.longKanjiRuns.count, 25);
+  ASSERT_EQ(style.longKanjiRuns.kept.size(), 10U);
+  EXPECT_EQ(style.longKanjiRuns.kept[9], (StylePlace{1, 73}));
+}
+
+// Generated texts of the characters that the definitions single out, in blocks of many sizes.
+TEST(StyleReference, GeneratedTextsAgree) {
+  const char* const pieces[] = {"あ", "ア", "ー", "々",   "漢", "ヰ", "Ａ", "a",  "1",  "、",
+                                "，", "。", "？", "！",   "」", "「", "｣",  "』", "・", "…",
+                                " ",  "　", "\n", "\r\n", "ｰ",  "ｶ",  "!",  "?",  ","};
+  std::mt19937 random(21);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 200);
+    for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    const StyleLimits limits{static_cast<std::int32_t>(1 + random() % 8),
+                             static_cast<std::int32_t>(random() % 3),
+                             static_cast<std::int32_t>(1 + random() % 3)};
+    StyleOf(ShiftJis(text), limits, nullptr, static_cast<int>(1 + random() % 64));
+  }
+}
+
+TEST(StyleReference, RealTextsAgree) {
+  const std::string dir = CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
+  DIR* folder = opendir(dir.c_str());
+  ASSERT_NE(folder, nullptr);
+  int texts = 0;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
+    SCOPED_TRACE(name);
+    std::ifstream file(dir + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    // Limits low enough that every check finds places in each text.
+    const StyleResult style = StyleOf(bytes.str(), {30, 1, 3});
+    EXPECT_GT(style.longSentences.count + style.commaHeavy.count + style.longKanjiRuns.count, 0);
+    ++texts;
+  }
+  closedir(folder);
+  EXPECT_GT(texts, 0);
+}
+
+}  // namespace
