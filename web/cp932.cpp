@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cli/utf8.h"
+
 namespace {
 
 #include "cp932_tables.inc"
@@ -14,8 +16,8 @@ constexpr std::uint32_t kNotOne = 0xFFFFFFFF;
 constexpr std::uint32_t kLeadByte = 0xFFFFFFFE;
 
 // The two converters; a converter is the address of its kind.
-enum Kind { kToUtf8, kFromWide };
-Kind converters[2] = {kToUtf8, kFromWide};
+enum Kind { kToUtf8, kFromWide, kFromUtf8 };
+Kind converters[3] = {kToUtf8, kFromWide, kFromUtf8};
 
 // Writes c as UTF-8 into out; its length.
 int PutUtf8(char32_t c, char* out) {
@@ -102,6 +104,44 @@ std::size_t FromWide(char** in, std::size_t* inLeft, char** out, std::size_t* ou
   return error == 0 ? 0 : Fail(error);
 }
 
+std::size_t FromUtf8(char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
+  while (*inLeft > 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*in);
+    const Utf8Sequence s = ReadUtf8(bytes, *inLeft);
+    if (s.kind == Utf8Kind::Invalid) {
+      // glibc takes a sequence that the input ends too soon for as cut when the bytes it has
+      // after the lead are continuation bytes, whatever their range.
+      // It reads the old forms beyond U+10FFFF (F4 90 to FD) as characters, which have no code
+      // and are looked at only with room for a byte, as any character.
+      const std::size_t old = bytes[0] >= 0xFC ? 6 : bytes[0] >= 0xF8 ? 5 : 4;
+      bool whole = bytes[0] >= 0xF4 && bytes[0] <= 0xFD && *inLeft >= old;
+      for (std::size_t i = 1; whole && i < old; ++i) whole = (bytes[i] & 0xC0) == 0x80;
+      if (whole && *outLeft == 0) return Fail(E2BIG);
+      const std::size_t length = bytes[0] >= 0xF0 ? old : bytes[0] >= 0xE0 ? 3 : 2;
+      bool cut = bytes[0] >= 0xC2 && bytes[0] <= 0xFD && *inLeft < length;
+      for (std::size_t i = 1; cut && i < *inLeft; ++i) cut = (bytes[i] & 0xC0) == 0x80;
+      return Fail(cut ? EINVAL : EILSEQ);
+    }
+    if (s.kind == Utf8Kind::Cut) return Fail(EINVAL);
+    // As glibc (and FromWide): a character is converted only with room for one byte.
+    if (*outLeft == 0) return Fail(E2BIG);
+    const int code = Cp932Encode(s.codePoint);
+    if (code == kCp932Unmappable) return Fail(EILSEQ);
+    const std::size_t n = code == kCp932NoBytes ? 0 : code < 0x100 ? 1 : 2;
+    if (n > *outLeft) return Fail(E2BIG);
+    if (n == 1) (*out)[0] = static_cast<char>(code);
+    if (n == 2) {
+      (*out)[0] = static_cast<char>(code >> 8);
+      (*out)[1] = static_cast<char>(code & 0xFF);
+    }
+    *out += n;
+    *outLeft -= n;
+    *in += s.length;
+    *inLeft -= static_cast<std::size_t>(s.length);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int Cp932Encode(char32_t c) {
@@ -137,14 +177,24 @@ void* Open(const char* to, const char* from) {
   if (std::strcmp(to, "CP932") == 0 && std::strcmp(from, "WCHAR_T") == 0) {
     return &converters[kFromWide];
   }
+  if (std::strcmp(to, "CP932") == 0 && std::strcmp(from, "UTF-8") == 0) {
+    return &converters[kFromUtf8];
+  }
   errno = EINVAL;
   return nullptr;
 }
 
 std::size_t Convert(void* cd, char** in, std::size_t* inLeft, char** out, std::size_t* outLeft) {
   if (in == nullptr || *in == nullptr) return 0;  // a reset: the conversions keep no state
-  return *static_cast<Kind*>(cd) == kToUtf8 ? ToUtf8(in, inLeft, out, outLeft)
-                                            : FromWide(in, inLeft, out, outLeft);
+  switch (*static_cast<Kind*>(cd)) {
+    case kToUtf8:
+      return ToUtf8(in, inLeft, out, outLeft);
+    case kFromWide:
+      return FromWide(in, inLeft, out, outLeft);
+    case kFromUtf8:
+      break;
+  }
+  return FromUtf8(in, inLeft, out, outLeft);
 }
 
 void Close(void* /*cd*/) {}

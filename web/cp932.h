@@ -22,8 +22,8 @@ struct Cp932Decoded {
 // Decodes the character at bytes[0] from the size bytes there (size at least 1).
 Cp932Decoded Cp932Decode(const unsigned char* bytes, std::size_t size);
 
-// An iconv for the conversions the command line asks for, by the tables: "UTF-8" from "CP932" and
-// "CP932" from "WCHAR_T". Each behaves as glibc's iconv(3) does, errno and all.
+// An iconv for the conversions the command line asks for, by the tables: "UTF-8" from "CP932", and
+// "CP932" from "WCHAR_T" or "UTF-8". Each behaves as glibc's iconv(3) does, errno and all.
 namespace web_iconv {
 
 // The converter from `from` to `to`; nullptr (errno EINVAL) for another pair.

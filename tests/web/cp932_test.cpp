@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 #include "web/cp932.h"
@@ -110,6 +111,39 @@ TEST(Cp932, ConvertsTextsAsIconvDoesThroughSmallOutputs) {
   iconv_close(toUtf8);
   iconv_close(fromWide);
   EXPECT_EQ(web_iconv::Open("UTF-16", "CP932"), nullptr);
+}
+
+// UTF-8 to code page 932: well-formed text, and ill-formed and cut sequences of every kind, then
+// random bytes from the sequences' bytes, through small outputs.
+TEST(Cp932, ConvertsUtf8AsIconvDoes) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  void* ours = web_iconv::Open("CP932", "UTF-8");
+  ASSERT_NE(ours, nullptr);
+  const std::string cases[] = {
+      "a〜−¥あ漢ｱ😀\xF3\xA0\x81\x81"
+      "b",  // unmappable, and a tag character, which iconv drops
+      "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xF8\x88\x80\x80\x80",  // overlong...
+      "\x80|\xBF|\xC2|\xFE|\xFF|\xE3\x81|\xE3\x81",  // stray, and a sequence cut at the end
+      "\xF0\x9F\x98",
+  };
+  for (const std::string& text : cases) {
+    for (std::size_t outSize : {1, 2, 3, 64}) {
+      EXPECT_EQ(Trace(web_iconv::Convert, ours, text, outSize),
+                Trace(GlibcIconv, cd, text, outSize))
+          << text << " " << outSize;
+    }
+  }
+  std::mt19937 random(22);
+  const unsigned char bytes[] = {'a',  0x80, 0x81, 0xA0, 0xBF, 0xC2, 0xE0, 0xE3,
+                                 0xED, 0xEF, 0xF0, 0xF4, 0xF8, 0xFC, 0xC0, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(1 + random() % 8, '\0');
+    for (char& c : text) c = static_cast<char>(bytes[random() % sizeof bytes]);
+    const std::size_t outSize = 1 + random() % 4;
+    ASSERT_EQ(Trace(web_iconv::Convert, ours, text, outSize), Trace(GlibcIconv, cd, text, outSize))
+        << testing::PrintToString(text);
+  }
+  iconv_close(cd);
 }
 
 }  // namespace
