@@ -66,6 +66,13 @@ TextPosition AozoraFilter::TakeBracket() {
   return at;
 }
 
+TextPosition AozoraFilter::Locate(std::int64_t ordinal) {
+  while (stretches_.size() > 1 && stretches_[1].ordinal <= ordinal) stretches_.pop_front();
+  if (stretches_.empty() || stretches_.front().ordinal > ordinal) return TextPosition{0, 0};
+  const Stretch& stretch = stretches_.front();
+  return TextPosition{stretch.at.line, stretch.at.column + (ordinal - stretch.ordinal)};
+}
+
 bool AozoraFilter::Produce() {
   if (ended_) return false;
   AozoraPiece& piece = piece_;
@@ -212,6 +219,9 @@ void AozoraFilter::StripPiece(const AozoraPiece& piece) {
   if (std::none_of(codes_.begin(), codes_.end(),
                    [](int c) { return c == kNoteOpen || c == kRubyOpen || c == kRubyMarker; })) {
     out_ += piece.bytes;
+    if (keepPlaces_ && n > 0)
+      stretches_.push_back(Stretch{keptChars_, {piece.line, piece.firstColumn + 1}});
+    keptChars_ += n;
     for (int i = 0; i < n; ++i) {
       if (IsOpeningOrClosingBracket(codes_[i])) {
         brackets_.push_back(TextPosition{piece.line, piece.firstColumn + i + 1});
@@ -238,6 +248,7 @@ void AozoraFilter::StripPiece(const AozoraPiece& piece) {
   nextClose_.assign(static_cast<std::size_t>(n) + 1, -1);
   for (int i = n - 1; i >= 0; --i) nextClose_[i] = codes_[i] == kRubyClose ? i : nextClose_[i + 1];
 
+  int keptUpTo = -1;  // the index after the last character kept, where a stretch goes on
   for (int i = 0; i < n;) {
     const int c = codes_[i];
     if (c == kNoteOpen && i + 1 < n && codes_[i + 1] == kNoteMark && match_[i] >= 0) {
@@ -261,6 +272,10 @@ void AozoraFilter::StripPiece(const AozoraPiece& piece) {
       if (IsOpeningOrClosingBracket(c)) {
         brackets_.push_back(TextPosition{piece.line, piece.firstColumn + i + 1});
       }
+      if (keepPlaces_ && keptUpTo != i)
+        stretches_.push_back(Stretch{keptChars_, {piece.line, piece.firstColumn + i + 1}});
+      ++keptChars_;
+      keptUpTo = i + 1;
       lineKeptChars_ = true;
       ++i;
     }

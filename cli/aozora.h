@@ -72,6 +72,14 @@ class AozoraFilter {
   // The place in the file of the next corner bracket that the stripped text holds, in text order.
   TextPosition TakeBracket();
 
+  // Keeps what Locate needs from here on; without it Locate knows no place.
+  void KeepPlaces() { keepPlaces_ = true; }
+
+  // The place in the file of the character of the stripped text that has ordinal characters other
+  // than line breaks before it; calls must come in text order, and each lets go of what lies
+  // before.
+  TextPosition Locate(std::int64_t ordinal);
+
   // What was taken out so far; complete once the stripped text has ended.
   const AozoraCounts& counts() const { return counts_; }
 
@@ -108,8 +116,17 @@ class AozoraFilter {
   std::string out_;                    // stripped text not yet handed out
   std::size_t outNext_ = 0;            // the next byte of out_ to hand out
   std::deque<TextPosition> brackets_;  // places of the brackets in out_ and after
-  bool ended_ = false;                 // upstream has delivered all of its text
-  bool failed_ = false;                // upstream's reading failed
+
+  // Where a stretch of the stripped text that the file holds unbroken begins.
+  struct Stretch {
+    std::int64_t ordinal;  // the characters other than line breaks before it in the stripped text
+    TextPosition at;       // its first character's place in the file
+  };
+  std::deque<Stretch> stretches_;  // the stretches that Locate may still be asked about
+  std::int64_t keptChars_ = 0;     // characters other than line breaks kept so far
+  bool keepPlaces_ = false;        // the stretches are kept for Locate
+  bool ended_ = false;             // upstream has delivered all of its text
+  bool failed_ = false;            // upstream's reading failed
 
   // Reading pieces.
   std::int64_t line_ = 1;       // the line being read

@@ -9,6 +9,7 @@
 #include "cli/input_decode.h"
 #include "cli/names.h"
 #include "cli/sheets_and_brackets.h"
+#include "cli/style.h"
 #include "cli/utf8.h"
 
 std::string ShiftJisToUtf8(const std::string& text) {
@@ -122,6 +123,9 @@ std::string RenderJson(const FileReport& report) {
     line["manuscript"] = ManuscriptJson(report.stats);
     if (!report.formats.empty()) line["formats"] = FormatsJson(report.formats);
     line["brackets"] = BracketsJson(report.brackets);
+    if (report.style) {
+      line["style"] = StyleJson(*report.style, StyleBasisOf(report.stats), report.styleLimits);
+    }
     if (report.aozora) {
       line["aozora"] = {{"ruby", report.aozora->ruby},
                         {"annotations", report.aozora->annotations},

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/progress.h"
+#include "cli/style.h"
 
 namespace {
 
@@ -195,6 +196,15 @@ void AddToTotals(CorpusTotals& totals, const FileReport& report) {
     totals.formats[f].count.lines += report.formats[f].count.lines;
     totals.formats[f].count.pages += report.formats[f].count.pages;
   }
+  if (report.style) {
+    StyleCounts& sum = totals.styleCounts;
+    sum.dialogueLines += report.style->counts.dialogueLines;
+    sum.narrationLines += report.style->counts.narrationLines;
+    for (int k = 0; k < kRunKinds; ++k) {
+      sum.runs[k].chars += report.style->counts.runs[k].chars;
+      sum.runs[k].runs += report.style->counts.runs[k].runs;
+    }
+  }
 }
 
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
@@ -203,6 +213,7 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
   for (const ManuscriptFormat& format : options.formats) {
     totals.formats.push_back(FormatFigure{format, {0, 0}});
   }
+  totals.style = options.style;
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
@@ -259,6 +270,7 @@ std::string RenderTotalJson(const CorpusTotals& totals) {
   total["failed"] = totals.failed;
   total["stats"] = stats;
   if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
+  if (totals.style) total["style"] = StyleCountsJson(totals.styleCounts, TotalStyleBasis(totals));
   nlohmann::ordered_json line;
   line["total"] = total;
   return line.dump();

@@ -15,9 +15,11 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/style_stats.h"
 #include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
+#include "cli/style.h"
 #include "report/result_format.h"
 
 // How many files per thread may be measured ahead of the report handed back last.
@@ -38,6 +40,8 @@ struct CorpusTotals {
   // With --format: each format named, its lines and pages summed file by file (each file begins
   // a page of its own).
   std::vector<FormatFigure> formats;
+  bool style = false;       // --style: the style's counts are summed too
+  StyleCounts styleCounts;  // the style's counts summed over the files analysed
 };
 
 // The files of the inputs in their order; each -r folder gives its .txt files in byte order.
@@ -72,6 +76,9 @@ std::string RenderTotalJson(const CorpusTotals& totals);
 
 // The block that the table adds after the files: the heading 合計 and the labels with the sums.
 std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding);
+
+// The tallies of the sums that the style's figures are formed with.
+StyleBasis TotalStyleBasis(const CorpusTotals& totals);
 
 // The tallies of the sums, for the rows that the table formats one file with.
 //

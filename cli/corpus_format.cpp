@@ -1,6 +1,19 @@
 // The table's block of sums, formatted by the same rows as one file.
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
+#include "cli/input_decode.h"
+
+namespace {
+
+// The sum of one field of TextStats.
+std::int64_t Sum(const CorpusTotals& totals, std::int32_t TextStats::*field) {
+  for (size_t f = 0; f < kTextStatsFields.size(); ++f) {
+    if (kTextStatsFields[f].value == field) return totals.stats[f];
+  }
+  return 0;  // not reached: kTextStatsFields holds every field
+}
+
+}  // namespace
 
 Tallies TotalTallies(const CorpusTotals& totals) {
   Tallies tallies;
@@ -9,7 +22,18 @@ Tallies TotalTallies(const CorpusTotals& totals) {
   return tallies;
 }
 
+StyleBasis TotalStyleBasis(const CorpusTotals& totals) {
+  return StyleBasis{Sum(totals, &TextStats::total), Sum(totals, &TextStats::sentences),
+                    Sum(totals, &TextStats::commas), Sum(totals, &TextStats::kanji)};
+}
+
 std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding) {
+  std::string style;
+  if (totals.style) {
+    style = StyleCountsText(totals.styleCounts, TotalStyleBasis(totals));
+    if (encoding == TableEncoding::ShiftJis) style = Utf8ToShiftJis(style);
+  }
   return std::string(TableTextsIn(RowsEncoding(encoding)).totalHeading) + "\n" +
-         RenderTable(TotalTallies(totals), encoding) + RenderFormats(totals.formats, encoding);
+         RenderTable(TotalTallies(totals), encoding) + RenderFormats(totals.formats, encoding) +
+         style;
 }

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/sheets_and_brackets.h"
+#include "cli/style.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
                ? RenderTable(TalliesOf(report.stats), options.tableEncoding) +
                      RenderSheetsAndBrackets(report.stats, report.brackets, options.tableEncoding) +
                      RenderFormats(report.formats, options.tableEncoding) +
+                     (report.style ? RenderStyle(*report.style, StyleBasisOf(report.stats),
+                                                 report.styleLimits, options.tableEncoding)
+                                   : std::string()) +
                      RenderEncodingLine(report, options.tableEncoding)
                : std::string();
   };

@@ -2,6 +2,7 @@
 
 #include "cli/input_decode.h"
 #include "cli/manuscript_page.h"
+#include "cli/style.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ struct BracketContext {
   BracketTracker* tracker;
   AozoraFilter* aozora;  // with --aozora: the places in the file of the brackets it kept
   ManuscriptPage* page;  // with --manuscript: the page drawn as the text is counted
+  StyleTracker* style;   // with --style: the style followed as the text is counted
 };
 
 void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
@@ -20,7 +22,19 @@ void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) 
 }
 
 void OnCharacter(void* context, int code, CellPlacement placement) {
-  PutOnManuscriptPage(static_cast<BracketContext*>(context)->page, code, placement);
+  const auto& c = *static_cast<BracketContext*>(context);
+  if (c.page != nullptr) PutOnManuscriptPage(c.page, code, placement);
+  if (c.style != nullptr) {
+    c.style->Character(code);
+    // No place is asked for before the next character: the filter may let go of the line.
+    if (code == kLineBreak && c.aozora != nullptr) c.aozora->Locate(c.style->Ordinal());
+  }
+}
+
+// The place in the file of a place in the text that the markup filter left.
+StylePlace LocateInFile(void* context, StylePlace /*at*/, std::int64_t ordinal) {
+  const TextPosition at = static_cast<AozoraFilter*>(context)->Locate(ordinal);
+  return StylePlace{at.line, at.column};
 }
 
 }  // namespace
@@ -70,16 +84,27 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
 
   BracketTracker brackets;
   ManuscriptPage page;
-  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, &page};
+  // The table shows the first places of each check, JSON all of them.
+  StyleTracker style(options.styleLimits, options.json ? SIZE_MAX : kStylePlacesShown);
+  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, nullptr, nullptr};
   AnalysisObserver observer;
   observer.context = &bracketContext;
   observer.onBracket = OnBracket;
   // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
   if (!options.manuscriptPage.empty()) {
     if (page.Open(options.manuscriptPage, path)) {
+      bracketContext.page = &page;
       observer.onCharacter = OnCharacter;
     } else {
       report.pageError = page.Error();
+    }
+  }
+  if (options.style) {
+    bracketContext.style = &style;
+    observer.onCharacter = OnCharacter;
+    if (aozora) {
+      aozora->KeepPlaces();
+      style.SetLocate(LocateInFile, &*aozora);
     }
   }
   report.result = AnalyzeText(*analysed, report.stats, &observer);
@@ -92,7 +117,11 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
     report.readFailed = analysed->Failed();
     return report;  // a page begun is removed with page
   }
-  if (observer.onCharacter != nullptr && !page.Finish()) report.pageError = page.Error();
+  if (bracketContext.page != nullptr && !page.Finish()) report.pageError = page.Error();
+  if (options.style) {
+    report.style = style.Finish();
+    report.styleLimits = options.styleLimits;
+  }
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();
   formats.Finish();

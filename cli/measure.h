@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
 #include "cli/aozora.h"
 #include "cli/brackets.h"
@@ -26,6 +27,8 @@ struct FileReport {
   std::optional<AozoraCounts> aozora;              // what --aozora took out, after AnalyzeOk
   std::string pageError;              // why the --manuscript page was not written; "" when it was
   std::vector<FormatFigure> formats;  // with --format, after AnalyzeOk: each format named, in order
+  std::optional<StyleResult> style;   // with --style, after AnalyzeOk
+  StyleLimits styleLimits;            // the limits that style was checked against
 };
 
 // Measures the input at path ("-" for standard input) as options ask.

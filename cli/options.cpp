@@ -1,7 +1,9 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "cli/manuscript_formats_report.h"
 #include "cli/names.h"
@@ -28,6 +30,14 @@ const char kUsage[] =
     "                     manuscript paper), CxL or CxL:wp (C characters a line,\n"
     "                     L lines a page, 1-100, as a word processor lays them out)\n"
     "                     or CxL:genko (the manuscript rules on that grid)\n"
+    "  --style            also dialogue and narration lines, long and comma-heavy\n"
+    "                     sentences, runs of kana, kanji and Latin, and readability\n"
+    "  --max-sentence=N   with --style: a sentence of more than N characters is long\n"
+    "                     (default 100, 1-100000)\n"
+    "  --max-commas=K     with --style: a sentence with more than K commas is\n"
+    "                     comma-heavy (default 3, 0-1000)\n"
+    "  --max-kanji-run=R  with --style: a run of more than R kanji is long\n"
+    "                     (default 6, 1-1000)\n"
     "  -r FOLDER          every .txt file below FOLDER, in byte order of the path\n"
     "  --total            the sums over all files after them\n"
     "  -j N               analyse N files at once (default: the processors available)\n"
@@ -51,11 +61,36 @@ bool ParseJobs(const char* text, int& jobs) {
   return ec == std::errc() && ptr == end && *text != '\0' && jobs >= 1 && jobs <= 1024;
 }
 
+// A limit of --style from low to high, the whole value a decimal number.
+bool ParseLimit(const char* text, std::int32_t low, std::int32_t high, std::int32_t& limit) {
+  const char* end = text + std::strlen(text);
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, value);
+  if (ec != std::errc() || ptr != end || *text == '\0' || value < low || value > high) return false;
+  limit = value;
+  return true;
+}
+
+// A limit option of --style: its name, bounds and field.
+struct LimitOption {
+  const char* name;
+  std::int32_t low;
+  std::int32_t high;
+  std::int32_t StyleLimits::*limit;
+};
+
+constexpr LimitOption kLimitOptions[] = {
+    {"--max-sentence", kMaxSentenceLow, kMaxSentenceHigh, &StyleLimits::sentence},
+    {"--max-commas", kMaxCommasLow, kMaxCommasHigh, &StyleLimits::commas},
+    {"--max-kanji-run", kMaxKanjiRunLow, kMaxKanjiRunHigh, &StyleLimits::kanjiRun},
+};
+
 }  // namespace
 
 CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
                          std::string& error) {
   bool optionsEnded = false;
+  const char* limitGiven = nullptr;  // the first limit of --style named
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const std::string text = arg;
@@ -70,6 +105,20 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
       options.aozora = true;
     } else if (text == "--total") {
       options.total = true;
+    } else if (text == "--style") {
+      options.style = true;
+    } else if (text.rfind("--max-", 0) == 0 &&
+               std::any_of(std::begin(kLimitOptions), std::end(kLimitOptions),
+                           [&](const LimitOption& o) { return ValueOf(arg, o.name) != nullptr; })) {
+      for (const LimitOption& o : kLimitOptions) {
+        if ((value = ValueOf(arg, o.name)) == nullptr) continue;
+        if (!ParseLimit(value, o.low, o.high, options.styleLimits.*o.limit)) {
+          error = std::string(o.name) + " needs a number from " + std::to_string(o.low) + " to " +
+                  std::to_string(o.high);
+          return CliAction::UsageError;
+        }
+        if (limitGiven == nullptr) limitGiven = o.name;
+      }
     } else if (text == "--help" || text == "-h") {
       return CliAction::Help;
     } else if (text == "--version") {
@@ -133,6 +182,10 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
   }
   if (options.inputs.empty()) {
     error = "no file given";
+    return CliAction::UsageError;
+  }
+  if (limitGiven != nullptr && !options.style) {
+    error = std::string(limitGiven) + " needs --style";
     return CliAction::UsageError;
   }
   if (!options.manuscriptPage.empty() &&

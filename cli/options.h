@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/manuscript_formats.h"
+#include "analysis/style_stats.h"
 
 // The encoding of the printed table.
 enum class TableEncoding { Utf8, ShiftJis };
@@ -28,6 +29,8 @@ struct CliOptions {
   int jobs = 0;                           // -j N: threads; 0 for the processors available
   std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
   std::vector<ManuscriptFormat> formats;  // --format=SPEC: the page formats, in the order named
+  bool style = false;                     // --style: dialogue, sentences, runs and readability
+  StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=
   std::vector<CliInput> inputs;           // in the order named
 };
 

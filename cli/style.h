@@ -1,0 +1,44 @@
+// The figures of --style for one file and for the sums of --total, as JSON and as table lines.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "analysis/style_stats.h"
+#include "analysis/text_stats.h"
+#include "cli/options.h"
+
+// The tallies of the analysis that the style's figures are formed with.
+struct StyleBasis {
+  std::int64_t total = 0;      // counted characters
+  std::int64_t sentences = 0;  // sentences
+  std::int64_t commas = 0;     // commas
+  std::int64_t kanji = 0;      // kanji
+};
+
+// The basis of one file's tallies.
+StyleBasis StyleBasisOf(const TextStats& stats);
+
+// The readability as JSON shows it, rounded to two decimals as the table shows it; null without
+// sentences.
+nlohmann::ordered_json ReadabilityJson(const StyleCounts& counts, const StyleBasis& basis);
+
+// {"dialogue_lines", "narration_lines", "runs", "readability"}: what sums over files.
+nlohmann::ordered_json StyleCountsJson(const StyleCounts& counts, const StyleBasis& basis);
+
+// StyleCountsJson and {"long_sentences", "comma_heavy", "kanji_runs", "limits"} of one file.
+nlohmann::ordered_json StyleJson(const StyleResult& style, const StyleBasis& basis,
+                                 const StyleLimits& limits);
+
+// The lines of 会話率 and 読みやすさ with its bands, in UTF-8.
+std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis);
+
+// The block under one file's table: StyleCountsText, then the long sentences, comma-heavy
+// sentences and long kanji runs, each with its count and the first ten places as "N行M字目" and
+// "ほか K 箇所", in the table's encoding.
+std::string RenderStyle(const StyleResult& style, const StyleBasis& basis,
+                        const StyleLimits& limits, TableEncoding encoding);
+
+// The places of a check that the table shows; the rest are summed up in one line.
+constexpr std::size_t kStylePlacesShown = 10;
