@@ -8,13 +8,14 @@
 // brackets, digits, spaces, line ends, lone lead bytes) and how many times it follows, so that the
 // mutations explore the stretches of letters and ASCII and where they stop; that text is read from
 // memory in blocks of a size the input chooses, telling the places of its corner brackets as the
-// command line asks. Whatever the bytes, the analysis must give the reference's result, tallies and
-// last manuscript column (and the places of the brackets), and the formatted table must keep to
-// what holds for every text: no row longer than its room, every share between 0.00 and 100.00, no
-// more bracketed characters or sentences than there are in all. The page formats of the command
-// line are counted over both texts too, against their own reference. A breach aborts, which
-// libFuzzer reports with the input that caused it; so does a breach of the analysis's own
-// invariants, which the fuzz build checks.
+// command line asks, and once more with every character told to a style tracker, whose figures and
+// places must be the naive reference's too. Whatever the bytes, the analysis must give the
+// reference's result, tallies and last manuscript column (and the places of the brackets), and the
+// formatted table must keep to what holds for every text: no row longer than its room, every share
+// between 0.00 and 100.00, no more bracketed characters or sentences than there are in all. The
+// page formats of the command line are counted over both texts too, against their own reference. A
+// breach aborts, which libFuzzer reports with the input that caused it; so does a breach of the
+// analysis's own invariants, which the fuzz build checks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,12 +31,14 @@
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
 #include "analysis/manuscript_formats.h"
+#include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
 #include "report/result_format.h"
 #include "report/result_grid.h"
 #include "tests/analysis/format_reference.h"
 #include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_stats.h"
+#include "tests/analysis/reference_style.h"
 
 namespace {
 
@@ -151,6 +154,28 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   }
 }
 
+void OnCharacter(void* context, int code, CellPlacement /*placement*/) {
+  static_cast<StyleTracker*>(context)->Character(code);
+}
+
+// Checks the style of the shaped text, read in blocks of blockSize, against the reference, with
+// limits low enough that small texts pass them.
+void CheckStyle(const std::string& shaped, int blockSize, int pick) {
+  const StyleLimits limits{1 + pick % 8, pick % 3, 1 + pick % 4};
+  MemorySource source{shaped, blockSize};
+  TextReader memory;
+  memory.OpenSource(MemorySource::Read, &source);
+  StyleTracker tracker(limits);
+  AnalysisObserver observer;
+  observer.context = &tracker;
+  observer.onCharacter = OnCharacter;
+  TextStats stats{};
+  if (AnalyzeText(memory, stats, &observer) != AnalyzeOk) return;
+  const std::string difference =
+      StyleDifference(tracker.Finish(), ReferenceStyleOf(shaped, limits));
+  if (!difference.empty()) Fail("style differs from the reference in: " + difference);
+}
+
 // Analyses the input on the current kernel, shaped and as it is, against the reference; true
 // when the bytes as they are are a whole text, whose tallies got then holds.
 bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, TextStats& got) {
@@ -167,6 +192,7 @@ bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, TextStats& got)
   const std::string kernel = CurrentKernel().name;
   CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState, &observer), shapedState,
                         (kernel + ", shaped text").c_str(), &places);
+  CheckStyle(shaped, source.blockSize, size == 0 ? 0 : data[0]);
 
   // The bytes as they are, from a file.
   TextReader reader;
