@@ -2,8 +2,7 @@
 // every figure against the naive reference on the real texts and on generated ones.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -208,14 +207,11 @@ TEST(StyleReference, GeneratedTextsAgree) {
 TEST(StyleReference, RealTextsAgree) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
-  DIR* folder = opendir(dir.c_str());
-  ASSERT_NE(folder, nullptr);
   int texts = 0;
-  while (const dirent* entry = readdir(folder)) {
-    const std::string name = entry->d_name;
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
-    SCOPED_TRACE(name);
-    std::ifstream file(dir + "/" + name, std::ios::binary);
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream file(entry.path(), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     // Limits low enough that every check finds places in each text.
@@ -223,7 +219,6 @@ TEST(StyleReference, RealTextsAgree) {
     EXPECT_GT(style.longSentences.count + style.commaHeavy.count + style.longKanjiRuns.count, 0);
     ++texts;
   }
-  closedir(folder);
   EXPECT_GT(texts, 0);
 }
 
