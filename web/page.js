@@ -17,6 +17,7 @@
 
   const encoder = new TextEncoder();
   let module = null;
+  let texts = null;  // the window's texts, from the module
   let source = null;  // {name, bytes} of the file chosen, or {typed: true}
   let shownReport = null;  // the report whose figures the page shows
   let shownName = "veltoma";
@@ -40,9 +41,9 @@
     module.FS.mkdir("/out");
     module.FS.chdir("/w");
     document.documentElement.dataset.module = kind;
-    const labels = JSON.parse(module.ccall("veltoma_labels", "string", [], []));
+    texts = JSON.parse(module.ccall("veltoma_texts", "string", [], []));
     const rows = $("[data-rows]");
-    labels.forEach((label, n) => {
+    texts.labels.forEach((label, n) => {
       const tr = document.createElement("tr");
       const th = document.createElement("th");
       const td = document.createElement("td");
@@ -192,7 +193,13 @@
 
   async function chooseFile(file) {
     if (!file) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      showMessage(texts.readError);  // the browser could not read it: the figures stay
+      return;
+    }
     source = { name: file.name, bytes };
     recount(0);
   }
@@ -212,7 +219,13 @@
   document.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    chooseFile(event.dataTransfer.files[0]);
+    const files = event.dataTransfer.files;
+    // As the window: one file at a time.
+    if (files.length > 1) {
+      showMessage(texts?.notOneFile ?? "");
+    } else {
+      chooseFile(files[0]);
+    }
   });
   textarea.addEventListener("input", () => {
     source = { typed: true };
@@ -235,7 +248,10 @@
 
   // For the tests and the benchmark: the module's report of the current input, timed.
   window.veltoma = {
-    ready: load().then(() => { document.documentElement.dataset.ready = ""; }),
+    ready: load().then(() => {
+      document.documentElement.dataset.ready = "";
+      recount(0);  // a file chosen or a text typed while the module was loading
+    }),
     time() {
       const start = performance.now();
       measure(false);

@@ -21,7 +21,7 @@ constexpr char kPagePath[] = "/out/page.html";
 
 std::string report;   // what veltoma_measure returned last
 std::string details;  // what veltoma_details returns
-std::string labels;   // what veltoma_labels returns
+std::string texts;    // what veltoma_texts returns
 
 // The lone brackets of a list as [line, column, bracket] in UTF-8.
 nlohmann::json Places(const std::vector<LoneBracket>& list) {
@@ -87,13 +87,16 @@ const char* veltoma_measure(const char* name, int typed, int aozora, int page,
 
 const char* veltoma_details() { return details.c_str(); }
 
-const char* veltoma_labels() {
-  if (labels.empty()) {
+const char* veltoma_texts() {
+  if (texts.empty()) {
     ResultGrid grid;
     InitResultGrid(grid);
-    nlohmann::json list = nlohmann::json::array();
-    for (int r = 0; r < kLabelRows; ++r) list.push_back(ShiftJisToUtf8(RowText(grid, r)));
-    labels = list.dump();
+    nlohmann::json labels = nlohmann::json::array();
+    for (int r = 0; r < kLabelRows; ++r) labels.push_back(ShiftJisToUtf8(RowText(grid, r)));
+    texts = nlohmann::json{{"labels", labels},
+                           {"notOneFile", ShiftJisToUtf8(kNotOneFileMessage)},
+                           {"readError", ShiftJisToUtf8(kReadErrorMessage)}}
+                .dump();
   }
-  return labels.c_str();
+  return texts.c_str();
 }

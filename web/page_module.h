@@ -18,7 +18,9 @@ const char* veltoma_measure(const char* name, int typed, int aozora, int page, c
 // "unclosed" and "unopened", the lone brackets as [line, column, bracket].
 const char* veltoma_details();
 
-// The fifteen labels of the table, as a JSON array of strings.
-const char* veltoma_labels();
+// The window's texts that the page shows, as a JSON object: "labels", the fifteen labels of the
+// table; "notOneFile", the message for more than one file dropped; "readError", for a file that
+// cannot be read.
+const char* veltoma_texts();
 
 }  // extern "C"

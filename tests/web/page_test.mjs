@@ -201,6 +201,16 @@ check(message.includes("読み込みエラー") && await page.isVisible('[data-s
 check(JSON.stringify(await shownRows(page)) === JSON.stringify(rowsBefore), "a NUL byte leaves the rows as they were");
 check(await savedJson(page) === savedBefore, "a NUL byte leaves the saved report as it was");
 
+// Two files dropped at once: told as the window tells it, and nothing counted.
+await page.evaluate(() => {
+  const data = new DataTransfer();
+  data.items.add(new File(["一"], "one.txt"));
+  data.items.add(new File(["二"], "two.txt"));
+  document.querySelector("[data-drop]").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+});
+check(await page.textContent('[data-shown="message"]') === "複数のファイルを指定してませんか？", "two files dropped are told");
+check(JSON.stringify(await shownRows(page)) === JSON.stringify(rowsBefore), "two files dropped leave the rows as they were");
+
 // Typed texts, read as UTF-8 standard input: brackets left open, characters that no code decodes
 // to but iconv encodes (as a Mac types them), characters without a Shift_JIS form, and nothing.
 const typed = [
