@@ -1,5 +1,6 @@
-// Fixed-point formatting of a double, correctly rounded, for the browser build: the C++ library
-// of the browser's compiler has std::to_chars for integers only. The build includes this header
+// Fixed-point formatting of a double, and its reading back, correctly rounded, for the browser
+// build: the C++ library of the browser's compiler has std::to_chars and std::from_chars for
+// integers only. The build includes this header
 // before every source, so the tables' figures are formatted as on every other platform.
 #pragma once
 
@@ -55,6 +56,36 @@ inline std::to_chars_result FixedToChars(char* first, char* last, double value, 
   return {out, std::errc()};
 }
 
+// Reads a decimal "[-]D[.D]" of at most 15 digits from [first, last) into value, as
+// std::from_chars(first, last, value) does for such a text: correctly rounded (the digits as an
+// integer and the power of ten are exact doubles, and one division rounds once).
+inline std::from_chars_result FixedFromChars(const char* first, const char* last, double& value) {
+  const char* p = first;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; p != last; ++p) {
+    if (*p == '.' && !point) {
+      point = true;
+    } else if (*p >= '0' && *p <= '9' && count < 15) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++count;
+      decimals += point ? 1 : 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0) return {first, std::errc::invalid_argument};
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  value = static_cast<double>(digits) / scale;
+  if (negative) value = -value;
+  return {p, std::errc()};
+}
+
 }  // namespace veltoma_web
 
 #if defined(__EMSCRIPTEN__)
@@ -63,6 +94,10 @@ namespace std {
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format,
                                 int precision) {
   return veltoma_web::FixedToChars(first, last, value, precision);
+}
+// And the reading back of such a text.
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+  return veltoma_web::FixedFromChars(first, last, value);
 }
 }  // namespace std
 #endif

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -39,6 +40,26 @@ TEST(FixedToChars, FormatsAsToChars) {
     const double value = 100.0 * ratio(random) / (1 + static_cast<int>(random() % 7));
     ASSERT_EQ(Ours(value, 2), Library(value, 2)) << value;
     ASSERT_EQ(Ours(value * 1e4, 1), Library(value * 1e4, 1)) << value;
+  }
+}
+
+TEST(FixedToChars, ReadsBackAsFromChars) {
+  std::mt19937_64 random(1224);
+  for (int i = 0; i < 200000; ++i) {
+    const std::string text = Library(static_cast<double>(random() % 100000000) / 997, 2);
+    double ours = 0;
+    double library = 0;
+    veltoma_web::FixedFromChars(text.data(), text.data() + text.size(), ours);
+    std::from_chars(text.data(), text.data() + text.size(), library);
+    ASSERT_EQ(ours, library) << text;
+  }
+  for (const char* text : {"0", "-1.5", "0.01", "100.00", "99999.99"}) {
+    double ours = 0;
+    double library = 0;
+    const char* end = text + std::strlen(text);
+    EXPECT_EQ(veltoma_web::FixedFromChars(text, end, ours).ptr, end);
+    std::from_chars(text, end, library);
+    EXPECT_EQ(ours, library) << text;
   }
 }
 
