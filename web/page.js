@@ -10,6 +10,8 @@
   const textarea = $("textarea");
   const aozora = $('input[name="aozora"]');
   const formats = $('input[name="format"]');
+  const style = $('input[name="style"]');
+  const limits = ["max-sentence", "max-commas", "max-kanji-run"].map((name) => $(`input[name="${name}"]`));
   const saveButton = $('[data-action="save-json"]');
   const manuscript = $("[data-manuscript]");
   const sheetsPerSlice = 8;  // sheets added to the page between two frames
@@ -54,6 +56,18 @@
     });
   }
 
+  // The command line's options that the page's controls stand for.
+  function commandLine() {
+    const options = [];
+    if (aozora.checked) options.push("--aozora");
+    if (formats.value.trim() !== "") options.push(`--format=${formats.value.trim()}`);
+    if (style.checked) options.push("--style");
+    for (const limit of limits) {
+      if (limit.value.trim() !== "") options.push(`--${limit.name}=${limit.value.trim()}`);
+    }
+    return options;
+  }
+
   // Measures the current input through the module: the report's JSON text and what else it tells.
   function measure(withPage) {
     const FS = module.FS;
@@ -64,9 +78,8 @@
     let json;
     let page = null;
     try {
-      json = module.ccall("veltoma_measure", "string",
-        ["string", "number", "number", "number", "string"],
-        [path, typed ? 1 : 0, aozora.checked ? 1 : 0, withPage ? 1 : 0, formats.value.trim()]);
+      json = module.ccall("veltoma_measure", "string", ["string", "number", "number", "string"],
+        [path, typed ? 1 : 0, withPage ? 1 : 0, commandLine().join("\n")]);
       if (withPage && FS.analyzePath("/out/page.html").exists) {
         page = FS.readFile("/out/page.html", { encoding: "utf8" });
         FS.unlink("/out/page.html");
@@ -95,6 +108,7 @@
       details.encoding.trim() || "読み込んだ文字コード: Shift_JIS";
     $('[data-shown="name"]').textContent = source.typed ? "入力した文章" : source.name;
     $('[data-shown="formats"]').textContent = details.formats;
+    $('[data-shown="style"]').textContent = details.style;
     showPlaces(details);
     shownReport = measured.json;
     shownName = source.typed ? "veltoma" : source.name.replace(/\.[^.]*$/, "");
@@ -232,7 +246,9 @@
     recount(sheetsDelay);
   });
   aozora.addEventListener("change", () => recount(0));
-  formats.addEventListener("change", () => recount(0));
+  for (const control of [formats, style, ...limits]) {
+    control.addEventListener("change", () => recount(0));
+  }
   $("[data-places]").addEventListener("click", (event) => {
     const button = event.target.closest("button[data-selectable]");
     if (button) selectPlace(Number(button.dataset.line), Number(button.dataset.column));

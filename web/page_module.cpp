@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
+#include "cli/style.h"
 #include "report/result_grid.h"
 #include "ui/window_texts.h"
 
@@ -45,32 +47,36 @@ bool ReadAsStandardInput(const char* path) {
 
 }  // namespace
 
-const char* veltoma_measure(const char* name, int typed, int aozora, int page,
-                            const char* formats) {
+const char* veltoma_measure(const char* name, int typed, int page, const char* options) {
   std::vector<std::string> args = {"veltoma-cli", "--json"};
   if (typed != 0) args.emplace_back("--from=utf-8");
-  if (aozora != 0) args.emplace_back("--aozora");
   if (page != 0) args.push_back(std::string("--manuscript=") + kPagePath);
-  if (*formats != '\0') args.push_back(std::string("--format=") + formats);
+  for (const char* line = options; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) end = line + std::strlen(line);
+    if (end != line) args.emplace_back(line, end);
+    line = *end == '\n' ? end + 1 : end;
+  }
   args.emplace_back("--");
   args.emplace_back(typed != 0 ? "-" : name);
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
-  CliOptions options;
+  CliOptions parsed;
   std::string error;
   nlohmann::json shown = {{"message", ""},
                           {"encoding", ""},
                           {"formats", ""},
+                          {"style", ""},
                           {"unclosed", nlohmann::json::array()},
                           {"unopened", nlohmann::json::array()}};
   report.clear();
-  if (ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error) !=
+  if (ParseArguments(static_cast<int>(argv.size()), argv.data(), parsed, error) !=
       CliAction::Measure) {
     shown["message"] = error;
   } else if (typed != 0 && !ReadAsStandardInput(name)) {
     shown["message"] = ShiftJisToUtf8(kReadErrorMessage);
   } else {
-    const FileReport measured = MeasureFile(options, options.inputs[0].path);
+    const FileReport measured = MeasureFile(parsed, parsed.inputs[0].path);
     report = RenderJson(measured);
     if (measured.result != AnalyzeOk) {
       shown["message"] =
@@ -78,6 +84,10 @@ const char* veltoma_measure(const char* name, int typed, int aozora, int page,
     }
     shown["encoding"] = RenderEncodingLine(measured, TableEncoding::Utf8);
     shown["formats"] = RenderFormats(measured.formats, TableEncoding::Utf8);
+    if (measured.style) {
+      shown["style"] = RenderStyle(*measured.style, StyleBasisOf(measured.stats),
+                                   measured.styleLimits, TableEncoding::Utf8);
+    }
     shown["unclosed"] = Places(measured.brackets.unclosed);
     shown["unopened"] = Places(measured.brackets.unopened);
   }

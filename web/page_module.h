@@ -6,15 +6,16 @@ extern "C" {
 
 // Measures the file `name` of the working folder (read with --from=auto), or, when typed is not
 // 0, the text typed into the page, kept in the file `name` and read as standard input with
-// --from=utf-8; aozora, page and formats as --aozora, --manuscript=/out/page.html and
-// --format=formats (none when ""), read by the command line's own parser. The report as
-// `veltoma-cli --json` writes it, without the line end; "" when the options are refused (the
-// details tell why). Valid until the next call.
-const char* veltoma_measure(const char* name, int typed, int aozora, int page, const char* formats);
+// --from=utf-8; with page, as --manuscript=/out/page.html too; with the command line's options
+// in `options`, one a line (--aozora, --format=..., --style...), read by its own parser. The
+// report as `veltoma-cli --json` writes it, without the line end; "" when the options are
+// refused (the details tell why). Valid until the next call.
+const char* veltoma_measure(const char* name, int typed, int page, const char* options);
 
 // What else the page shows of the last call, as a JSON object: "message", why the options were
 // refused or the analysis failed ("" after a success); "encoding", the line under the table that
-// tells the encoding read ("" for Shift_JIS); "formats", the table's lines of the formats;
+// tells the encoding read ("" for Shift_JIS); "formats" and "style", the table's lines of the
+// formats and the style;
 // "unclosed" and "unopened", the lone brackets as [line, column, bracket].
 const char* veltoma_details();
 

@@ -180,6 +180,36 @@ await recounted(page, async () => {
   await page.press('input[name="format"]', "Enter");
 });
 
+// The style with a limit of its own, as --style and --max-sentence: the report and the block
+// under the table are the command line's; a limit out of bounds is refused in its words.
+await recounted(page, () => page.check('input[name="style"]'));
+await recounted(page, async () => {
+  await page.fill('input[name="max-sentence"]', "60");
+  await page.press('input[name="max-sentence"]', "Enter");
+});
+const withStyle = ["--style", "--max-sentence=60", path.basename(sample)];
+await compare(page, `${path.basename(sample)} with the style`, runCli(withStyle));
+const styleTable = execFileSync(path.resolve(cli), withStyle, { cwd: work }).toString("utf8");
+const shownStyle = await page.textContent('[data-shown="style"]');
+check(shownStyle.length > 0 && styleTable.includes(shownStyle), "the style's block is the table's", shownStyle);
+await recounted(page, async () => {
+  await page.fill('input[name="max-sentence"]', "0");
+  await page.press('input[name="max-sentence"]', "Enter");
+});
+const limitMessage = await page.textContent('[data-shown="message"]');
+let cliMessage = "";
+try {
+  execFileSync(path.resolve(cli), ["--style", "--max-sentence=0", "x"], { stdio: "pipe" });
+} catch (failure) {
+  cliMessage = failure.stderr.toString().split("\n")[0];
+}
+check(limitMessage !== "" && cliMessage.endsWith(limitMessage), "a limit out of bounds is told as the command line tells it", `page ${limitMessage}\ncli  ${cliMessage}`);
+await recounted(page, async () => {
+  await page.fill('input[name="max-sentence"]', "");
+  await page.press('input[name="max-sentence"]', "Enter");
+});
+await recounted(page, () => page.uncheck('input[name="style"]'));
+
 // Printed, each sheet fills an A4 landscape page, and nothing else is printed.
 const pdf = path.join(work, "printed.pdf");
 await page.pdf({ path: pdf, preferCSSPageSize: true });
