@@ -32,10 +32,135 @@ void StyleTracker::EndLine() {
 
 void StyleTracker::EndRun() {
   if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) {
-    Add(result_.longKanjiRuns, runStart_);
+    // Located at its end, which asks for no place before any asked for already.
+    Add(result_.longKanjiRuns,
+        locate_ != nullptr ? locate_(locateContext_, runStart_, runStartOrdinal_) : runStart_);
   }
   run_ = RunKind::None;
   runLength_ = 0;
+}
+
+void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
+  if (ended_) return;
+  // Most characters are kana or kanji inside a sentence: no punctuation, no line end, no mark.
+  // What they change is held in locals, which the compiler may keep in registers, and written
+  // back before any other character goes through every rule, and at the end.
+  std::int64_t chars[kRunKinds] = {};  // characters and runs not yet added to the counts
+  std::int64_t runs[kRunKinds] = {};
+  bool common = false;  // a kana or kanji came since the state was written back
+  const auto store = [&](std::int64_t sentenceLength, std::int64_t runLength, std::int64_t column,
+                         std::int64_t ordinal, int last, RunKind run, std::int64_t startColumn,
+                         std::int64_t startOrdinal) {
+    sentenceLength_ = sentenceLength;
+    if (run == RunKind::Kanji) {  // a kanji run goes on: where it began
+      runStart_ = StylePlace{line_, startColumn};
+      runStartOrdinal_ = startOrdinal;
+    }
+    runLength_ = runLength;
+    column_ = column;
+    ordinal_ = ordinal;
+    run_ = run;
+    for (int k = 0; k < kRunKinds; ++k) {
+      result_.counts.runs[k].chars += chars[k];
+      result_.counts.runs[k].runs += runs[k];
+      chars[k] = runs[k] = 0;
+    }
+    if (common) {
+      lastOnLine_ = last;
+      lineHasChars_ = true;
+      prevClass_ = CharClass::None;
+      common = false;
+    }
+  };
+  // A pair that began in the last block: by every rule, before the locals are read.
+  std::size_t i = 0;
+  if (pendingLead_ >= 0) {
+    while (i < size && bytes[i] == 0x0D) ++i;
+    if (i == size) return;
+    const int lead = pendingLead_;
+    pendingLead_ = -1;
+    ended_ = bytes[i] == 0x1A;
+    Character(lead * 256 + (ended_ ? kEndOfText : bytes[i++]));
+    if (ended_) return;
+  }
+  std::int64_t sentenceLength = sentenceLength_;
+  std::int64_t runLength = runLength_;
+  std::int64_t column = column_;
+  std::int64_t ordinal = ordinal_;
+  int last = lastOnLine_;
+  RunKind run = run_;
+  std::int64_t startColumn = runStart_.column;  // where the kanji run being read began
+  std::int64_t startOrdinal = runStartOrdinal_;
+
+  while (i < size) {
+    int c = bytes[i++];
+    if (c == 0x0D) continue;
+    if (c == 0x1A) {
+      ended_ = true;
+      break;
+    }
+    if (IsLeadByte(c)) {
+      while (i < size && bytes[i] == 0x0D) ++i;
+      if (i == size) {
+        pendingLead_ = c;
+        break;
+      }
+      ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
+      c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
+    }
+    // Which of hiragana (0), katakana (1), kanji (2) and Latin (3) c is, without a branch
+    // between them.
+    const bool hiragana = IsHiragana(c);
+    const bool katakana = InRange(c, 0x8340, 0x8393);
+    const bool kanji = c >= 0x889F;
+    const bool latin = IsLatin(c);
+    if ((hiragana | katakana | kanji | latin) & inSentence_) {
+      const int k =
+          static_cast<int>(katakana) + 2 * static_cast<int>(kanji) + 3 * static_cast<int>(latin);
+      const auto kind = static_cast<RunKind>(k);
+      const bool change = kind != run;
+      if (change & (run == RunKind::Kanji) & (runLength > limits_.kanjiRun)) {
+        runStart_ = StylePlace{line_, startColumn};
+        runStartOrdinal_ = startOrdinal;
+        run_ = run;
+        runLength_ = runLength;
+        EndRun();
+      }
+      runs[k] += change;
+      const bool newKanji = change & kanji;
+      startColumn = newKanji ? column : startColumn;
+      startOrdinal = newKanji ? ordinal : startOrdinal;
+      run = kind;
+      runLength = change ? 1 : runLength + 1;
+      ++sentenceLength;
+      ++chars[k];
+      last = c;
+      ++column;
+      ++ordinal;
+      common = true;
+    } else {
+      store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal);
+      Character(c);
+      sentenceLength = sentenceLength_;
+      runLength = runLength_;
+      column = column_;
+      ordinal = ordinal_;
+      last = lastOnLine_;
+      run = run_;
+      startColumn = runStart_.column;
+      startOrdinal = runStartOrdinal_;
+    }
+    if (ended_) break;
+  }
+  store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal);
+}
+
+void StyleTracker::StartRun(RunKind kind) {
+  EndRun();
+  run_ = kind;
+  ++result_.counts.runs[static_cast<int>(kind)].runs;
+  runStart_ = StylePlace{line_, column_};
+  runStartOrdinal_ = ordinal_;
 }
 
 void StyleTracker::Character(int c) {
@@ -63,11 +188,10 @@ void StyleTracker::Character(int c) {
   // Runs: a character of another kind ends the run before it.
   const RunKind kind = RunKindOf(c, run_);
   if (kind != run_) {
-    EndRun();
-    if (kind != RunKind::None) {
-      run_ = kind;
-      ++result_.counts.runs[static_cast<int>(kind)].runs;
-      if (kind == RunKind::Kanji) runStart_ = Here();
+    if (kind == RunKind::None) {
+      EndRun();
+    } else {
+      StartRun(kind);
     }
   }
   if (kind != RunKind::None) {
@@ -77,6 +201,7 @@ void StyleTracker::Character(int c) {
 
   // Lines, and the place of the next character.
   if (c == kLineBreak) {
+    if (locate_ != nullptr) locate_(locateContext_, StylePlace{line_, column_}, ordinal_);
     EndLine();
     ++line_;
     column_ = 1;
@@ -90,6 +215,9 @@ void StyleTracker::Character(int c) {
 }
 
 StyleResult StyleTracker::Finish() {
+  if (pendingLead_ >= 0) Character(pendingLead_ * 256 + kEndOfText);  // a lead byte ends the text
+  pendingLead_ = -1;
+  ended_ = false;
   EndRun();
   if (lineHasChars_) EndLine();  // the last piece is a line when it is not empty
   inSentence_ = false;           // a text after the last end is no sentence

@@ -1,15 +1,18 @@
 // The style of a text: dialogue and narration lines, long and comma-heavy
 // sentences, runs of one kind of letter, and a readability score.
 //
-// A StyleTracker takes the character codes of a text one by one, as an
-// analysis observer is told them (onCharacter), and keeps, besides a few
-// counts, only the places of the sentences and kanji runs that pass a limit.
+// A StyleTracker takes the raw blocks of a text as the analysis's reader
+// reads them (the command line taps the reader's source), applies the
+// reader's text rules and pairs the bytes as the analysis does, and keeps,
+// besides a few counts, only the places of the sentences and kanji runs that
+// pass a limit. It may also take the character codes one by one.
 // Places are [line, column] in the characters it was given, as the corner
 // brackets' are; a Locate hook may move each to where it stands in a file
 // that the text was taken from.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -94,7 +97,8 @@ constexpr RunKind RunKindOf(int c, RunKind current) {
 }
 
 // Moves a place in the text given to where it stands in a file; ordinal is the number of
-// characters other than line breaks before it. Calls come in text order.
+// characters other than line breaks before it. Calls come in text order; one at each line break
+// as well, whose result is not used, tells that nothing before ordinal is asked for again.
 using StyleLocate = StylePlace (*)(void* context, StylePlace at, std::int64_t ordinal);
 
 // Follows a text character by character and keeps its style.
@@ -109,6 +113,10 @@ class StyleTracker {
     locate_ = locate;
     locateContext_ = context;
   }
+
+  // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text; a
+  // lead byte (0x80-0x9F, 0xE0-0xFF) and the byte after it are one character.
+  void Take(const unsigned char* bytes, std::size_t size);
 
   // Takes the next character, code c.
   void Character(int c);
@@ -126,6 +134,9 @@ class StyleTracker {
   // Ends the run being read.
   void EndRun();
 
+  // Ends the run being read and begins one of kind at the current character.
+  void StartRun(RunKind kind);
+
   // The place of the current character, moved through the locate hook.
   StylePlace Here();
 
@@ -142,6 +153,9 @@ class StyleTracker {
   std::int64_t column_ = 1;   // its column
   std::int64_t ordinal_ = 0;  // characters other than line breaks before it
 
+  int pendingLead_ = -1;  // a lead byte whose trail byte is still to come; -1 for none
+  bool ended_ = false;    // a 0x1A has ended the text
+
   int lastOnLine_ = 0;         // the last character of the line other than spaces; 0 for none
   bool lineHasMark_ = false;   // the line holds a narration mark
   bool lineHasChars_ = false;  // the line holds a character
@@ -152,9 +166,10 @@ class StyleTracker {
   std::int64_t sentenceLength_ = 0;        // its counted characters so far
   std::int64_t sentenceCommas_ = 0;        // its commas so far
 
-  RunKind run_ = RunKind::None;  // the kind of the run being read
-  std::int64_t runLength_ = 0;   // its characters so far
-  StylePlace runStart_{0, 0};    // where a kanji run began
+  RunKind run_ = RunKind::None;       // the kind of the run being read
+  std::int64_t runLength_ = 0;        // its characters so far
+  StylePlace runStart_{0, 0};         // where a kanji run began, in the text given
+  std::int64_t runStartOrdinal_ = 0;  // the characters other than line breaks before it
 };
 
 // The readability score of the tallies and runs; none without sentences.

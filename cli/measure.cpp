@@ -11,7 +11,6 @@ struct BracketContext {
   BracketTracker* tracker;
   AozoraFilter* aozora;  // with --aozora: the places in the file of the brackets it kept
   ManuscriptPage* page;  // with --manuscript: the page drawn as the text is counted
-  StyleTracker* style;   // with --style: the style followed as the text is counted
 };
 
 void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) {
@@ -22,13 +21,7 @@ void OnBracket(void* context, int code, std::int64_t line, std::int64_t column) 
 }
 
 void OnCharacter(void* context, int code, CellPlacement placement) {
-  const auto& c = *static_cast<BracketContext*>(context);
-  if (c.page != nullptr) PutOnManuscriptPage(c.page, code, placement);
-  if (c.style != nullptr) {
-    c.style->Character(code);
-    // No place is asked for before the next character: the filter may let go of the line.
-    if (code == kLineBreak && c.aozora != nullptr) c.aozora->Locate(c.style->Ordinal());
-  }
+  PutOnManuscriptPage(static_cast<BracketContext*>(context)->page, code, placement);
 }
 
 // The place in the file of a place in the text that the markup filter left.
@@ -61,32 +54,45 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   FormatCounter formats(counted);
   FormatTap tap{InputDecoder::ReadBlock, &input, &formats};
   const bool tapped = !counted.empty();
-  if (tapped && !options.aozora) {
-    reader.OpenSource(FormatTap::ReadBlock, &tap);
-  } else {
-    input.Attach(reader);
-  }
+  // With --style the tracker takes the same blocks, after those of --format.
+  StyleTracker style(options.styleLimits, options.json ? SIZE_MAX : kStylePlacesShown);
+  StyleTap styleTap{nullptr, nullptr, &style};
+  // Opens r on a source of blocks, through the taps that the options ask for.
+  const auto open = [&](TextReader& r, BlockReader read, void* source) {
+    if (tapped) {
+      tap = FormatTap{read, source, &formats};
+      read = FormatTap::ReadBlock;
+      source = &tap;
+    }
+    if (options.style) {
+      styleTap = StyleTap{read, source, &style};
+      read = StyleTap::ReadBlock;
+      source = &styleTap;
+    }
+    r.OpenSource(read, source);
+  };
 
   // With --aozora the analysis reads the text through the markup filter.
   std::optional<AozoraFilter> aozora;
   TextReader stripped;
   TextReader* analysed = &reader;
   if (options.aozora) {
+    input.Attach(reader);
     aozora.emplace(reader);
-    if (tapped) {
-      tap = FormatTap{AozoraFilter::ReadBlock, &*aozora, &formats};
-      stripped.OpenSource(FormatTap::ReadBlock, &tap);
-    } else {
-      stripped.OpenSource(AozoraFilter::ReadBlock, &*aozora);
+    // The places of --style in the file, not in the text the filter leaves.
+    if (options.style) {
+      aozora->KeepPlaces();
+      style.SetLocate(LocateInFile, &*aozora);
     }
+    open(stripped, AozoraFilter::ReadBlock, &*aozora);
     analysed = &stripped;
+  } else {
+    open(reader, InputDecoder::ReadBlock, &input);
   }
 
   BracketTracker brackets;
   ManuscriptPage page;
-  // The table shows the first places of each check, JSON all of them.
-  StyleTracker style(options.styleLimits, options.json ? SIZE_MAX : kStylePlacesShown);
-  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, nullptr, nullptr};
+  BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, nullptr};
   AnalysisObserver observer;
   observer.context = &bracketContext;
   observer.onBracket = OnBracket;
@@ -97,14 +103,6 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
       observer.onCharacter = OnCharacter;
     } else {
       report.pageError = page.Error();
-    }
-  }
-  if (options.style) {
-    bracketContext.style = &style;
-    observer.onCharacter = OnCharacter;
-    if (aozora) {
-      aozora->KeepPlaces();
-      style.SetLocate(LocateInFile, &*aozora);
     }
   }
   report.result = AnalyzeText(*analysed, report.stats, &observer);

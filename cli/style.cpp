@@ -48,6 +48,13 @@ std::string PlacesText(const std::string& heading, const StylePlaces& places) {
 
 }  // namespace
 
+int StyleTap::ReadBlock(void* tap, unsigned char* buffer, int size) {
+  const auto& t = *static_cast<StyleTap*>(tap);
+  const int count = t.read(t.source, buffer, size);
+  if (count > 0) t.tracker->Take(buffer, static_cast<std::size_t>(count));
+  return count;
+}
+
 StyleBasis StyleBasisOf(const TextStats& stats) {
   return StyleBasis{stats.total, stats.sentences, stats.commas, stats.kanji};
 }

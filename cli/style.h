@@ -6,8 +6,20 @@
 #include <string>
 
 #include "analysis/style_stats.h"
+#include "analysis/text_reader.h"
 #include "analysis/text_stats.h"
 #include "cli/options.h"
+
+// A block source that hands each block of another on to a style tracker as it passes: the
+// tracker follows the text in the same read as the analysis, which keeps its short paths.
+struct StyleTap {
+  BlockReader read;       // the source the blocks come from
+  void* source;           // what read reads
+  StyleTracker* tracker;  // takes each block
+
+  // A BlockReader over a StyleTap.
+  static int ReadBlock(void* tap, unsigned char* buffer, int size);
+};
 
 // The tallies of the analysis that the style's figures are formed with.
 struct StyleBasis {

@@ -154,23 +154,15 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   }
 }
 
-void OnCharacter(void* context, int code, CellPlacement /*placement*/) {
-  static_cast<StyleTracker*>(context)->Character(code);
-}
-
-// Checks the style of the shaped text, read in blocks of blockSize, against the reference, with
-// limits low enough that small texts pass them.
+// Checks the style of the shaped text, taken in raw blocks of blockSize as the command line's tap
+// takes them, against the reference, with limits low enough that small texts pass them.
 void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   const StyleLimits limits{1 + pick % 8, pick % 3, 1 + pick % 4};
-  MemorySource source{shaped, blockSize};
-  TextReader memory;
-  memory.OpenSource(MemorySource::Read, &source);
   StyleTracker tracker(limits);
-  AnalysisObserver observer;
-  observer.context = &tracker;
-  observer.onCharacter = OnCharacter;
-  TextStats stats{};
-  if (AnalyzeText(memory, stats, &observer) != AnalyzeOk) return;
+  const auto* data = reinterpret_cast<const unsigned char*>(shaped.data());
+  for (std::size_t at = 0; at < shaped.size(); at += static_cast<std::size_t>(blockSize)) {
+    tracker.Take(data + at, std::min(shaped.size() - at, static_cast<std::size_t>(blockSize)));
+  }
   const std::string difference =
       StyleDifference(tracker.Finish(), ReferenceStyleOf(shaped, limits));
   if (!difference.empty()) Fail("style differs from the reference in: " + difference);

@@ -2,6 +2,7 @@
 // every figure against the naive reference on the real texts and on generated ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,24 +18,21 @@
 
 namespace {
 
-void OnCharacter(void* context, int code, CellPlacement /*placement*/) {
-  static_cast<StyleTracker*>(context)->Character(code);
-}
-
-// The style of a text through the analysis, in blocks of blockSize bytes, with its tallies;
-// checked against the reference on the way.
+// The style of a text as the command line follows it, from its raw blocks of blockSize bytes, with
+// the analysis's tallies; checked against the reference on the way.
 StyleResult StyleOf(const std::string& bytes, const StyleLimits& limits = {},
                     TextStats* stats = nullptr, int blockSize = kReaderBlockSize) {
-  MemorySource source{bytes, blockSize};
-  TextReader reader;
-  reader.OpenSource(MemorySource::Read, &source);
   StyleTracker tracker(limits);
-  AnalysisObserver observer;
-  observer.context = &tracker;
-  observer.onCharacter = OnCharacter;
-  TextStats tallies{};
-  EXPECT_EQ(AnalyzeText(reader, tallies, &observer), AnalyzeOk);
-  if (stats != nullptr) *stats = tallies;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(blockSize)) {
+    tracker.Take(data + at, std::min(bytes.size() - at, static_cast<std::size_t>(blockSize)));
+  }
+  if (stats != nullptr) {
+    MemorySource source{bytes, blockSize};
+    TextReader reader;
+    reader.OpenSource(MemorySource::Read, &source);
+    EXPECT_EQ(AnalyzeText(reader, *stats), AnalyzeOk);
+  }
   StyleResult style = tracker.Finish();
   EXPECT_EQ(StyleDifference(style, ReferenceStyleOf(bytes, limits)), "");
   return style;
@@ -189,9 +187,11 @@ TEST(StyleTracker, KeepsOnlyTheFirstPlacesButCountsAll) {
 
 // Generated texts of the characters that the definitions single out, in blocks of many sizes.
 TEST(StyleReference, GeneratedTextsAgree) {
-  const char* const pieces[] = {"あ", "ア", "ー", "々",   "漢", "ヰ", "Ａ", "a",  "1",  "、",
-                                "，", "。", "？", "！",   "」", "「", "｣",  "』", "・", "…",
-                                " ",  "　", "\n", "\r\n", "ｰ",  "ｶ",  "!",  "?",  ","};
+  const char* const pieces[] = {"あ", "ア", "ー", "々",   "漢",        "ヰ",   "Ａ", "a", "1",
+                                "、", "，", "。", "？",   "！",        "」",   "「", "｣", "』",
+                                "・", "…",  " ",  "　",   "\n",        "\r\n", "ｰ",  "ｶ", "!",
+                                "?",  ",",  "\r", "\x82", "\x82\r\xA0"};  // raw: a lead byte, a
+                                                                          // pair split by CR
   std::mt19937 random(21);
   for (int round = 0; round < 300; ++round) {
     std::string text;
@@ -200,6 +200,8 @@ TEST(StyleReference, GeneratedTextsAgree) {
     const StyleLimits limits{static_cast<std::int32_t>(1 + random() % 8),
                              static_cast<std::int32_t>(random() % 3),
                              static_cast<std::int32_t>(1 + random() % 3)};
+    // Now and then a 0x1A part way, after which nothing is text.
+    if (round % 10 == 9) text.insert(text.size() / 2, "\x1A");
     StyleOf(ShiftJis(text), limits, nullptr, static_cast<int>(1 + random() % 64));
   }
 }
