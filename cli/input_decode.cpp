@@ -1,5 +1,7 @@
 #include "cli/input_decode.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +113,35 @@ std::string Utf8ToShiftJis(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// A FIFO or a character device other than a terminal, opened to be read as a stream, as standard
+// input is; kNoFile, with error, for anything else. Opening a FIFO waits for its writer.
+FileHandle OpenStream(const std::string& path, int& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = errno;
+    return kNoFile;
+  }
+  if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) return kNoFile;
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno;
+    return kNoFile;
+  }
+  if (isatty(fd) == 1) {  // a terminal would wait for someone to type the text
+    close(fd);
+    error = ENODEV;
+    return kNoFile;
+  }
+  return fd;
+}
+
+}  // namespace
+
 InputDecoder::~InputDecoder() {
   if (ownsFile_) CloseFileForReading(file_);
   if (converter_ != nullptr) iconv_close(converter_);
@@ -122,8 +153,9 @@ bool InputDecoder::Open(const std::string& path) {
     return true;
   }
   file_ = OpenFileForReading(path.c_str());
+  if (file_ == kNoFile && LastFileError() == ENODEV) file_ = OpenStream(path, error_);
   if (file_ == kNoFile) {
-    error_ = LastFileError();
+    if (error_ == 0) error_ = LastFileError();
     return false;
   }
   ownsFile_ = true;

@@ -6,6 +6,7 @@
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
 #include "cli/input_decode.h"
+#include "cli/manuscript_page.h"
 #include "cli/measure.h"
 #include "cli/names.h"
 #include "cli/options.h"
@@ -77,6 +78,16 @@ int main(int argc, char** argv) {
   const bool named = entries.size() > 1 || options.inputs.size() > 1 ||
                      std::any_of(options.inputs.begin(), options.inputs.end(),
                                  [](const CliInput& input) { return input.recursive; });
+  if (!options.manuscriptPage.empty()) {
+    std::vector<std::string> paths;
+    for (const CorpusEntry& entry : entries) paths.push_back(entry.path);
+    // Refused before anything is read or written: the text would be lost.
+    if (PageWouldOverwrite(options.manuscriptPage, paths)) {
+      std::cerr << "veltoma-cli: " << QuoteName(options.manuscriptPage)
+                << ": the page would overwrite the text itself\n";
+      return kExitFailed;
+    }
+  }
   int status = kExitOk;
   bool first = true;
   // The threads render each report; this thread writes the reports and the messages, in order.

@@ -1,10 +1,15 @@
 #include "cli/manuscript_page.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "cli/sheets_and_brackets.h"
 
@@ -212,15 +217,104 @@ std::string ShownName(const std::string& input) {
   return HtmlText(slash == std::string::npos ? input : input.substr(slash + 1));
 }
 
-// Whether a and b name one file that exists.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+// The temporary page being written, for the signal handler to remove: its path, and whether
+// there is one. A page is written on one thread at a time.
+char temporaryPath[4096];
+volatile std::sig_atomic_t temporaryExists = 0;
+
+// On SIGINT, SIGTERM or SIGHUP: removes the temporary page, then dies of the signal as before.
+void RemoveTemporaryAndDie(int signal) {
+  if (temporaryExists != 0) unlink(temporaryPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The handlers that remove the temporary page, installed once for the signals not ignored.
+void WatchSignals() {
+  static const bool installed = [] {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = RemoveTemporaryAndDie;
+      sigemptyset(&action.sa_mask);
+      sigaction(signal, &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// Where a page at path ends up: the file that path's symbolic links lead to, else path.
+std::string FinalTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target = path;
+  std::error_code error;
+  for (int hops = 0; hops < 40 && fs::is_symlink(target, error); ++hops) {
+    const fs::path link = fs::read_symlink(target, error);
+    if (error) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  return target.string();
+}
+
+// A new file beside target, open for writing, its name in temporary; nullptr with errno when it
+// cannot be made. It gets mode (0 for the one a new file gets), so that the page keeps it.
+std::FILE* CreateTemporary(const std::string& target, mode_t mode, std::string& temporary) {
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string pattern = folder + "." + name + ".XXXXXX";
+  if (pattern.size() >= sizeof temporaryPath) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  WatchSignals();
+  std::memcpy(temporaryPath, pattern.c_str(), pattern.size() + 1);
+  const int fd = mkostemp(temporaryPath, O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  temporaryExists = 1;
+  temporary = temporaryPath;
+  if (mode == 0) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    const int why = errno;
+    close(fd);
+    unlink(temporaryPath);
+    temporaryExists = 0;
+    temporary.clear();
+    errno = why;
+  }
+  return file;
+}
+
+// The temporary page is gone: renamed to the page, or removed.
+void ForgetTemporary(std::string& temporary) {
+  temporaryExists = 0;
+  temporary.clear();
 }
 
 }  // namespace
+
+bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs) {
+  struct stat out {};
+  // A page not there yet is no input; a device such as /dev/null keeps nothing that could be lost.
+  if (stat(page.c_str(), &out) != 0 || S_ISCHR(out.st_mode)) return false;
+  const auto same = [&](const struct stat& in) {
+    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+  };
+  // Standard input, whether named "-" or not: /dev/stdin and /proc/self/fd/0 lead to it.
+  struct stat in {};
+  if (fstat(STDIN_FILENO, &in) == 0 && same(in)) return true;
+  return std::any_of(inputs.begin(), inputs.end(), [&](const std::string& input) {
+    struct stat named {};
+    return input != "-" && stat(input.c_str(), &named) == 0 && same(named);
+  });
+}
 
 ManuscriptPage::~ManuscriptPage() {
   Discard();
@@ -229,24 +323,24 @@ ManuscriptPage::~ManuscriptPage() {
 }
 
 bool ManuscriptPage::Open(const std::string& path, const std::string& input) {
-  if (input != "-" && SameFile(path, input)) {
-    error_ = "the page would overwrite the text itself";
-    return false;
-  }
   toUtf8_ = iconv_open("UTF-8", "CP932");
   if (toUtf8_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     error_ = std::string("cannot convert Shift_JIS: ") + std::strerror(errno);
     return false;
   }
-  file_ = std::fopen(path.c_str(), "wb");
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A FIFO or a device such as /dev/stdout is written directly: it cannot be replaced.
+    file_ = std::fopen(path.c_str(), "wb");
+  } else {
+    target_ = FinalTarget(path);
+    file_ = CreateTemporary(target_, exists ? existing.st_mode & 07777 : 0, temporary_);
+  }
   if (file_ == nullptr) {
     error_ = std::string("cannot create the page: ") + std::strerror(errno);
     return false;
   }
-  path_ = path;
-  // Only a regular file is removed when the page fails; a device such as /dev/stdout stays.
-  struct stat written {};
-  removable_ = stat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode);
   name_ = ShownName(input);
   Write(kPageStart);
   Write(name_);
@@ -307,7 +401,12 @@ bool ManuscriptPage::Finish() {
     error_ = std::string("cannot write the page: ") + std::strerror(errno);
   }
   file_ = nullptr;
-  if (!error_.empty() && removable_) std::remove(path_.c_str());
+  if (temporary_.empty()) return error_.empty();
+  if (error_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error_ = std::string("cannot write the page: ") + std::strerror(errno);
+  }
+  if (!error_.empty()) unlink(temporary_.c_str());
+  ForgetTemporary(temporary_);
   return error_.empty();
 }
 
@@ -315,7 +414,9 @@ void ManuscriptPage::Discard() {
   if (file_ == nullptr) return;
   std::fclose(file_);
   file_ = nullptr;
-  if (removable_) std::remove(path_.c_str());
+  if (temporary_.empty()) return;
+  unlink(temporary_.c_str());
+  ForgetTemporary(temporary_);
 }
 
 void ManuscriptPage::Write(const char* text, size_t length) {

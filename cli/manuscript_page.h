@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/shift_jis_chars.h"
 
@@ -28,17 +29,19 @@ class ManuscriptPage {
   ~ManuscriptPage();
 
   // Creates the page at path for the text of input (shown by its file name) and begins the first
-  // line; false, with Error() telling why, when it cannot be created or would overwrite input.
+  // line; false, with Error() telling why, when it cannot be created.
   bool Open(const std::string& path, const std::string& input);
 
   // Puts the next character of the text (a Shift_JIS code) where the count placed it.
   void Character(int code, CellPlacement placement);
 
-  // Ends the last line and sheet and closes the page; false, with Error(), when writing failed.
+  // Ends the last line and sheet and closes the page, putting it in place of the file at the path
+  // (written beside it until then, so that it is there whole or not at all); false, with
+  // Error(), when writing failed and the file at the path was left as it was.
   bool Finish();
 
-  // Closes the page and removes its file (when it is a regular file): the analysis did not end and
-  // the page would be partial.
+  // Closes the page and removes what was written of it: the analysis did not end and the page
+  // would be partial. A page written directly into a FIFO or device stays cut off.
   void Discard();
 
   // Why the page could not be created or written; "" when it could.
@@ -59,17 +62,20 @@ class ManuscriptPage {
   void EndSheet();
   void Text(int code);
 
-  std::FILE* file_ = nullptr;                       // the page, while it is written
-  std::string path_;                                // where the page is written
-  std::string name_;                                // the input's file name, escaped for HTML
-  std::string error_;                               // why the page failed
+  std::FILE* file_ = nullptr;  // the page, while it is written
+  std::string target_;         // the file the page replaces at the end, its links followed
+  std::string temporary_;      // the file written until then, beside it; "" when written directly
+  std::string name_;           // the input's file name, escaped for HTML
+  std::string error_;          // why the page failed
   iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
   std::int64_t sheet_ = 0;                          // the number of the current sheet
   int linesOnSheet_ = 0;                            // lines begun on the current sheet
   int cells_ = 0;                                   // cells begun on the current line
   bool cellOpen_ = false;                           // a cell element is open for more digits
-  bool removable_ = false;  // the page is a regular file, removed if it fails
 };
+
+// Whether writing the page would overwrite one of the inputs or standard input: the same file.
+bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs);
 
 // An AnalysisObserver::onCharacter that puts each character on the ManuscriptPage in context.
 void PutOnManuscriptPage(void* context, int code, CellPlacement placement);

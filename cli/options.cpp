@@ -188,6 +188,12 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
     error = std::string(limitGiven) + " needs --style";
     return CliAction::UsageError;
   }
+  if (std::count_if(options.inputs.begin(), options.inputs.end(), [](const CliInput& input) {
+        return !input.recursive && input.path == "-";
+      }) > 1) {
+    error = "standard input (-) named more than once";
+    return CliAction::UsageError;
+  }
   if (!options.manuscriptPage.empty() &&
       (options.inputs.size() != 1 || options.inputs[0].recursive)) {
     error = "--manuscript takes exactly one FILE";

@@ -135,6 +135,7 @@ TEST(VeltomaCli, UsageAndVersion) {
       {{"--help"}, 0, "Usage: veltoma-cli", ""},
       {{"--version"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
       {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
+      {{"-", "a.txt", "-"}, 2, "", "veltoma-cli: standard input (-) named more than once\n"},
   };
   for (const UsageCase& c : cases) {
     const CliRun run = RunCli(c.args);
@@ -309,12 +310,18 @@ TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
     EXPECT_EQ(nlohmann::json::parse(redirected.out), named) << file->path();
     EXPECT_EQ(nlohmann::json::parse(piped.out), named) << file->path();
     EXPECT_EQ(RunCli({"-"}, file->path()).out, RunCli({file->path()}).out) << "the table too";
+    // A FILE that is a pipe, as bash's <(...) names one, is read as a stream too.
+    const CliRun substituted = RunShell(
+        "bash -c " + Quote(CliCommand({"--json"}) + " <(cat " + Quote(file->path()) + ")"));
+    EXPECT_EQ(substituted.status, 0) << substituted.err;
+    auto streamed = nlohmann::json::parse(substituted.out);
+    EXPECT_EQ(streamed["file"].get<std::string>().rfind("/dev/fd/", 0), 0U) << substituted.out;
+    streamed["file"] = "-";
+    EXPECT_EQ(streamed, named) << file->path();
   }
 }
 
 TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
-  const std::string fifo = TempDir() + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = TempDir();
   struct Case {
     std::string path;
@@ -324,17 +331,14 @@ TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
       {"/no/such/file.txt", "cannot open: No such file or directory"},
       {folder, "cannot open: Is a directory"},
       {"/proc/self/mem", "cannot read: Input/output error"},  // opens; its first read fails
-      {fifo, "cannot open: No such device"},                  // refused at once, never waited on
   };
   for (const Case& c : cases) {
-    // A FIFO that were waited on would hold the run: timeout ends it as a failure (124).
     const CliRun run = RunShell("timeout 30 " + CliCommand({"--json", c.path}) + " </dev/null");
     EXPECT_EQ(run.status, 1) << c.path;
     const std::string line = R"({"file":")" + c.path + R"(","result":-2})";
     EXPECT_EQ(Lines(run.out), std::vector<std::string>{line});
     EXPECT_EQ(run.err, "veltoma-cli: " + c.path + ": " + c.reason + "\n");
   }
-  unlink(fifo.c_str());
 }
 
 // The descriptor that holds the lease, and whether its holder was asked to give it back.
@@ -659,10 +663,6 @@ TEST(VeltomaCli, TheManuscriptPageAndItsFailures) {
        {"--manuscript=/dev/full", text.path()},
        "veltoma-cli: /dev/full: cannot write the page: No space left on device",
        true},
-      {"the text itself",
-       {"--manuscript=" + std::string(text.path()), text.path()},
-       "veltoma-cli: " + std::string(text.path()) + ": the page would overwrite the text itself",
-       true},
       {"a text that cannot be counted",
        {"--manuscript=" + page, withNul.path()},
        "veltoma-cli: " + std::string(withNul.path()) + ": contains a NUL byte",
@@ -682,6 +682,100 @@ TEST(VeltomaCli, TheManuscriptPageAndItsFailures) {
     EXPECT_FALSE(std::filesystem::exists(page)) << c.what << ": no partial page is left";
     EXPECT_EQ(ReadFile(text.path()), before) << c.what;
   }
+}
+
+// The names of the entries of folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(VeltomaCli, APageThatWouldOverwriteItsTextIsRefusedBeforeAnythingIsRead) {
+  const std::string folder = TempDir() + "/own-page";
+  std::filesystem::create_directories(folder);
+  const std::string text = folder + "/r.txt";
+  const std::string bytes = ShiftJis("「あい。」\n");
+  const std::string cli = CliCommand({});
+  const std::string commands[] = {
+      cli + " --json --manuscript=" + text + " - <" + text,
+      cli + " --manuscript=" + text + " " + text,
+      cli + " --manuscript=/dev/stdin - <" + text,
+      cli + " --manuscript=/proc/self/fd/0 - <" + text,
+      cli + " --manuscript=/dev/stdin " + text + " <" + text,
+      "cat " + text + " | " + cli + " --manuscript=/dev/stdin -",  // the pipe: no wait on it
+  };
+  for (const std::string& command : commands) {
+    std::ofstream(text, std::ios::binary) << bytes;
+    const CliRun run = RunShell("timeout 30 " + command);
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_NE(run.err.find(": the page would overwrite the text itself\n"), std::string::npos)
+        << command << ": " << run.err;
+    EXPECT_EQ(ReadFile(text), bytes) << command;
+  }
+}
+
+TEST(VeltomaCli, APageIsWrittenWholeOrNotAtAll) {
+  const std::string folder = TempDir() + "/whole-page";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string target = folder + "/target.html";
+  const std::string link = folder + "/link.html";
+  const std::string oldPage = "the page of an earlier run";
+  TempFile good(ShiftJis("「あい。」"));
+  TempFile withNul(std::string("ab") + '\0');
+  ASSERT_EQ(symlink("target.html", link.c_str()), 0);
+  const std::vector<std::string> expected{"link.html", "target.html"};
+
+  // A failed run leaves the page that was there, through a link too, and nothing beside it.
+  for (const std::string& page : {target, link}) {
+    std::ofstream(target, std::ios::binary) << oldPage;
+    const CliRun run = RunCli({"--manuscript=" + page, withNul.path()});
+    EXPECT_EQ(run.status, 1) << page;
+    EXPECT_EQ(ReadFile(target), oldPage) << page;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Entries(folder), expected) << page;
+  }
+  // A good run through the link replaces the file it leads to; the link stays.
+  EXPECT_EQ(RunCli({"--manuscript=" + link, good.path()}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(target).rfind("<!DOCTYPE html>", 0), 0U);
+  EXPECT_EQ(Entries(folder), expected);
+
+  // A run stopped by a signal while the text still comes in, from a FIFO.
+  const std::string fifo = TempDir() + "/page-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    std::ofstream(target, std::ios::binary) << oldPage;
+    const pid_t child = fork();
+    if (child == 0) {
+      const int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+      execl(VELTOMA_CLI, VELTOMA_CLI, ("--manuscript=" + link).c_str(), fifo.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string part = ShiftJis(Repeat("「あい。」\n", 2000));
+    EXPECT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    // Wait until the page has begun beside its target, then stop the run.
+    for (int tries = 0; tries < 1000 && Entries(folder).size() < 3; ++tries) usleep(10000);
+    EXPECT_EQ(Entries(folder).size(), 3U) << "the page being written";
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(ReadFile(target), oldPage) << signal;
+    EXPECT_EQ(Entries(folder), expected) << signal;
+  }
+  unlink(fifo.c_str());
 }
 
 }  // namespace
