@@ -24,8 +24,10 @@ namespace {
 
 // The GNU strerror_r returns the text, in text or a static one; the POSIX one (the C library of
 // the browser build) returns 0 and writes it into text.
-[[maybe_unused]] const char* ReasonText(const char* returned, const char*) { return returned; }
-[[maybe_unused]] const char* ReasonText(int, const char* text) { return text; }
+[[maybe_unused]] const char* ReasonText(const char* returned, const char* /*text*/) {
+  return returned;
+}
+[[maybe_unused]] const char* ReasonText(int /*returned*/, const char* text) { return text; }
 
 }  // namespace
 
