@@ -107,7 +107,9 @@ std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis) 
       Readability(basis.total, basis.sentences, basis.commas, counts);
   if (!score) return text + "読みやすさ: 文がないため出せない\n";
   // The average sentence (total / sentences) and the kanji share (kanji / total) in each reading.
-  const std::int64_t t = basis.total, s = basis.sentences, k = basis.kanji;
+  const std::int64_t t = basis.total;
+  const std::int64_t s = basis.sentences;
+  const std::int64_t k = basis.kanji;
   text += "読みやすさ: " + Fixed2(*score) + " (森岡: 文長 " +
           Band(t, s, 60, 35, 1, "難しい", "易しい") + ", 漢字 " +
           Band(k, t, 35, 20, 100, "難しい", "易しい") + " / 安本: 文長 " +
