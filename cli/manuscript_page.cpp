@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,16 +16,15 @@
 
 namespace {
 
-constexpr int kFoldAfter = 10;  // the sheet folds between its 10th and 11th line
-
 // Everything of the page before the file name in its title.
 //
-// The sheet is an A4 landscape page: 20 columns of 20 square cells, a
-// narrow blank strip between columns for notes, the fold in the middle with
-// its mark, a frame around the grid and the bottom margin for the characters
-// that hang beyond a full line: room for three, which share it when there
-// are more. On screen the sheets stand one below the
-// other; printed, each fills a page of its own. They are printed as inline
+// The sheet is an A4 landscape page: L columns of C square cells, a
+// narrow blank strip between columns for notes, on manuscript paper the fold
+// in the middle with its mark, a frame around the grid and the bottom margin
+// for the characters that hang beyond a full line: room for three, which
+// share it when there are more. The sizes that depend on the format (C, L,
+// the cells that fit the page) follow these rules in a block of their own. On screen the sheets
+// stand one below the other; printed, each fills a page of its own. They are printed as inline
 // boxes, one to a line of the page: a block in vertical writing inside the
 // horizontal page would be followed by an empty page each.
 const char kPageStart[] = R"(<!DOCTYPE html>
@@ -65,12 +65,12 @@ body { margin: 0; }
   top: calc(var(--top) - 1.4mm);
   right: calc(var(--side) - 1.4mm);
   box-sizing: border-box;
-  width: calc(20 * var(--cell) + 18 * var(--gap) + var(--fold) + 2.8mm);
-  height: calc(20 * var(--cell) + 2.8mm);
+  width: calc(var(--cols) * var(--cell) + var(--gaps) * var(--gap) + var(--fold) + 2.8mm);
+  height: calc(var(--rows) * var(--cell) + 2.8mm);
   border: 0.6mm solid var(--ink);
 }
 .sheet::after {
-  content: "20×20";
+  content: var(--format-name);
   position: absolute;
   bottom: 2mm;
   left: var(--side);
@@ -93,7 +93,7 @@ body { margin: 0; }
   display: flex;
   flex: none;
   width: var(--cell);
-  height: calc(20 * var(--cell));
+  height: calc(var(--rows) * var(--cell));
   margin-left: var(--gap);
 }
 .cell, .spare > i {
@@ -111,10 +111,16 @@ body { margin: 0; }
   text-orientation: upright;
   white-space: pre;
 }
-.line { height: calc(23 * var(--cell)); }
+.line { height: calc((var(--rows) + 3) * var(--cell)); }
 .line > .cell:first-child, .spare > i:first-child { border-top: var(--rule); }
 .cell.hang { flex: 0 1 var(--cell); min-height: 0; border: none; }
-.cell.digits { text-combine-upright: all; }
+.cell.digits, .cell.pair { text-combine-upright: all; }
+.cell.half {
+  height: calc(var(--cell) / 2);
+  font-size: calc(0.4 * var(--cell));
+  line-height: calc(var(--cell) / 2);
+  text-combine-upright: all;
+}
 .fold {
   position: relative;
   width: calc(var(--fold) - var(--gap));
@@ -136,21 +142,49 @@ body { margin: 0; }
   body { font-size: 0; line-height: 0; }
   .sheet { display: inline-block; vertical-align: top; margin: 0; }
 }
-</style>
-<title>)";
+)";
 
 const char kEmptyCell[] = R"(<span class="cell"></span>)";
+const char kEmptyHalfCell[] = R"(<span class="cell half"></span>)";
 const char kFold[] = "<div class=\"fold\"></div>\n";
 const char kGeta[] = "\xE3\x80\x93";  // 〓, for a code that is no character
 
-// An unused column of the last sheet: the grid without a line of text.
-const std::string& SpareColumn() {
-  static const std::string column = [] {
-    std::string text = "<div class=\"spare\">";
-    for (int i = 0; i < kCellsPerLine; ++i) text += "<i></i>";
-    return text + "</div>\n";
-  }();
-  return column;
+// An unused column of the last sheet: the grid of cells cells without a line of text.
+std::string SpareColumn(int cells) {
+  std::string text = "<div class=\"spare\">";
+  for (int i = 0; i < cells; ++i) text += "<i></i>";
+  return text + "</div>\n";
+}
+
+// A length in millimetres, two decimals.
+std::string Millimetres(double value) {
+  char text[32];
+  char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  return std::string(text, end) + "mm";
+}
+
+// The sizes of the sheets of format: as many cells as fit the A4 page, 8 mm at most (the size of
+// 20 x 20), with the lines, the strips between them and the fold centred across it.
+std::string FormatStyle(const ManuscriptFormat& format, bool fold) {
+  constexpr double kPageWidth = 297;
+  constexpr double kRoomDown = 185;    // below the top margin, for the cells and three hanging
+  constexpr double kRoomAcross = 277;  // within 10 mm at each side
+  constexpr double kGapPerCell = 2.6 / 8;
+  constexpr double kFoldPerCell = 10.0 / 8;
+  const int gaps = format.lines - (fold ? 2 : 1);
+  double cell = std::min(8.0, kRoomDown / (format.cells + 3));
+  cell =
+      std::min(cell, kRoomAcross / (format.lines + kGapPerCell * gaps + (fold ? kFoldPerCell : 0)));
+  cell = std::floor(cell * 100) / 100;
+  const double gap = std::round(kGapPerCell * cell * 100) / 100;
+  const double foldWidth = fold ? std::round(kFoldPerCell * cell * 100) / 100 : 0;
+  const double side = (kPageWidth - (format.lines * cell + gaps * gap + foldWidth)) / 2;
+  return ":root {\n  --rows: " + std::to_string(format.cells) +
+         ";\n  --cols: " + std::to_string(format.lines) + ";\n  --gaps: " + std::to_string(gaps) +
+         ";\n  --cell: " + Millimetres(cell) + ";\n  --gap: " + Millimetres(gap) +
+         ";\n  --fold: " + Millimetres(foldWidth) + ";\n  --side: " + Millimetres(side) +
+         ";\n  --format-name: \"" + std::to_string(format.cells) + "×" +
+         std::to_string(format.lines) + "\";\n}\n";
 }
 
 // text as valid UTF-8, escaped for HTML: a byte that is not part of a UTF-8 character becomes
@@ -322,7 +356,13 @@ ManuscriptPage::~ManuscriptPage() {
   if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
 }
 
-bool ManuscriptPage::Open(const std::string& path, const std::string& input) {
+bool ManuscriptPage::Open(const std::string& path, const std::string& input,
+                          const ManuscriptFormat& format) {
+  format_ = format;
+  layout_ = FormatLayout(format);
+  wordProcessor_ = format.rule == FormatRule::WordProcessor;
+  // Manuscript paper folds in the middle.
+  foldAfter_ = wordProcessor_ || format.lines < 2 ? 0 : format.lines / 2;
   toUtf8_ = iconv_open("UTF-8", "CP932");
   if (toUtf8_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     error_ = std::string("cannot convert Shift_JIS: ") + std::strerror(errno);
@@ -343,6 +383,8 @@ bool ManuscriptPage::Open(const std::string& path, const std::string& input) {
   }
   name_ = ShownName(input);
   Write(kPageStart);
+  Write(FormatStyle(format_, foldAfter_ > 0));
+  Write("</style>\n<title>");
   Write(name_);
   Write("（原稿用紙）</title>\n</head>\n<body>\n");
   BeginSheet();
@@ -350,8 +392,10 @@ bool ManuscriptPage::Open(const std::string& path, const std::string& input) {
   return error_.empty();
 }
 
-void ManuscriptPage::Character(int code, CellPlacement placement) {
+void ManuscriptPage::Character(int code) {
   if (file_ == nullptr) return;
+  const CellPlacement placement = layout_.Place(code);
+  if (wordProcessor_) return WordProcessorCharacter(code, placement);
   switch (placement) {
     case CellPlacement::LineBreak:
       // A new line, whose first cell stays blank.
@@ -386,6 +430,55 @@ void ManuscriptPage::Character(int code, CellPlacement placement) {
   }
   Text(code);
   cellOpen_ = true;
+  ++cells_;
+}
+
+void ManuscriptPage::WordProcessorCharacter(int code, CellPlacement placement) {
+  switch (placement) {
+    case CellPlacement::LineBreak:
+      EndLine();
+      BeginLine();
+      return;
+    case CellPlacement::NewLine:
+      EndLine();
+      BeginLine();
+      break;
+    case CellPlacement::Hang:
+      WriteHeld();
+      Write("<span class=\"cell hang\">");
+      Text(code);
+      Write("</span>");
+      return;
+    case CellPlacement::NextCell:
+    case CellPlacement::SameCell:
+      break;
+  }
+  if (code < 0x100) {  // half-width: it shares a cell with the next one when that is too
+    if (heldCode_ < 0) {
+      heldCode_ = code;
+      return;
+    }
+    Write("<span class=\"cell pair\">");
+    Text(heldCode_);
+    Text(code);
+    Write("</span>");
+    heldCode_ = -1;
+    cells_ += 2;
+    return;
+  }
+  WriteHeld();
+  Write("<span class=\"cell\">");
+  Text(code);
+  Write("</span>");
+  cells_ += 2;
+}
+
+void ManuscriptPage::WriteHeld() {
+  if (heldCode_ < 0) return;
+  Write("<span class=\"cell half\">");
+  Text(heldCode_);
+  Write("</span>");
+  heldCode_ = -1;
   ++cells_;
 }
 
@@ -433,11 +526,11 @@ void ManuscriptPage::CloseCell() {
 }
 
 void ManuscriptPage::BeginLine() {
-  if (linesOnSheet_ == kLinesPerSheet) {
+  if (linesOnSheet_ == format_.lines) {
     EndSheet();
     BeginSheet();
   }
-  if (linesOnSheet_ == kFoldAfter) Write(kFold);
+  if (foldAfter_ > 0 && linesOnSheet_ == foldAfter_) Write(kFold);
   Write("<div class=\"line\">");
   ++linesOnSheet_;
   cells_ = 0;
@@ -445,7 +538,16 @@ void ManuscriptPage::BeginLine() {
 
 void ManuscriptPage::EndLine() {
   CloseCell();
-  for (; cells_ < kCellsPerLine; ++cells_) Write(kEmptyCell);
+  if (wordProcessor_) {
+    // In half cells: a half-width character alone at the end leaves half a cell empty.
+    WriteHeld();
+    if (cells_ % 2 != 0) {
+      Write(kEmptyHalfCell);
+      ++cells_;
+    }
+    for (; cells_ < 2 * format_.cells; cells_ += 2) Write(kEmptyCell);
+  }
+  for (; cells_ < format_.cells && !wordProcessor_; ++cells_) Write(kEmptyCell);
   Write("</div>\n");
 }
 
@@ -462,9 +564,9 @@ void ManuscriptPage::BeginSheet() {
 }
 
 void ManuscriptPage::EndSheet() {
-  for (; linesOnSheet_ < kLinesPerSheet; ++linesOnSheet_) {
-    if (linesOnSheet_ == kFoldAfter) Write(kFold);
-    Write(SpareColumn());
+  for (; linesOnSheet_ < format_.lines; ++linesOnSheet_) {
+    if (foldAfter_ > 0 && linesOnSheet_ == foldAfter_) Write(kFold);
+    Write(SpareColumn(format_.cells));
   }
   Write("</section>\n");
 }
@@ -515,6 +617,6 @@ void ManuscriptPage::Text(int code) {
   Write(out, static_cast<size_t>(outPtr - out));
 }
 
-void PutOnManuscriptPage(void* context, int code, CellPlacement placement) {
-  static_cast<ManuscriptPage*>(context)->Character(code, placement);
+void PutOnManuscriptPage(void* context, int code, CellPlacement /*placement*/) {
+  static_cast<ManuscriptPage*>(context)->Character(code);
 }

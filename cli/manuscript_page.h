@@ -1,13 +1,17 @@
-// The text of one file drawn on 20 x 20 manuscript paper: a web page written as the analysis runs.
+// The text of one file drawn on the sheets of a page format (20 x 20 manuscript paper unless
+// another is named): a web page written as the analysis runs.
 //
-// The page is written character by character as the analysis places each one,
-// so it holds no more than the cell being written: one section.sheet per 20
-// lines, one .line per line the text fills, each with 20 cells and then one
-// "cell hang" per character hanging beyond them. Characters become UTF-8 one
-// by one; a space takes an empty cell, a control character shows as its
-// control picture (U+2400 + code, U+2421 for 0x7F), and a code that is no
-// character of code page 932 shows as 〓, the mark for a character that
-// cannot be set.
+// The page is written character by character as the analysis reads each one,
+// placed by the format's rules, so it holds no more than the cell being
+// written: one section.sheet per L lines, one .line per line the text fills,
+// each with C cells and then one "cell hang" per character hanging beyond
+// them. Under the word-processor rules two half-width characters in a row
+// share a cell, a "cell pair", and a half-width character alone (before a
+// full-width one, or at the end of a line) is a "cell half", half a cell
+// tall, so that every line is as long as its half cells. Characters become UTF-8 one by one; a
+// space takes an empty cell, a control character shows as its control picture (U+2400 + code,
+// U+2421 for 0x7F), and a code that is no character of code page 932 shows as 〓, the mark for a
+// character that cannot be set.
 #pragma once
 
 #include <iconv.h>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/manuscript_formats.h"
 #include "analysis/shift_jis_chars.h"
 
 // One manuscript page being written to a file.
@@ -28,12 +33,12 @@ class ManuscriptPage {
   // Closes a page still open and removes it, as Discard does.
   ~ManuscriptPage();
 
-  // Creates the page at path for the text of input (shown by its file name) and begins the first
-  // line; false, with Error() telling why, when it cannot be created.
-  bool Open(const std::string& path, const std::string& input);
+  // Creates the page at path for the text of input (shown by its file name) on sheets of format,
+  // and begins the first line; false, with Error() telling why, when it cannot be created.
+  bool Open(const std::string& path, const std::string& input, const ManuscriptFormat& format);
 
-  // Puts the next character of the text (a Shift_JIS code) where the count placed it.
-  void Character(int code, CellPlacement placement);
+  // Puts the next character of the text (a Shift_JIS code) where the format's rules place it.
+  void Character(int code);
 
   // Ends the last line and sheet and closes the page, putting it in place of the file at the path
   // (written beside it until then, so that it is there whole or not at all); false, with
@@ -61,6 +66,8 @@ class ManuscriptPage {
   void BeginSheet();
   void EndSheet();
   void Text(int code);
+  void WordProcessorCharacter(int code, CellPlacement placement);
+  void WriteHeld();
 
   std::FILE* file_ = nullptr;  // the page, while it is written
   std::string target_;         // the file the page replaces at the end, its links followed
@@ -68,14 +75,20 @@ class ManuscriptPage {
   std::string name_;           // the input's file name, escaped for HTML
   std::string error_;          // why the page failed
   iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  ManuscriptFormat format_;                         // the sheets' format
+  FormatLayout layout_{format_};                    // places each character on it
+  bool wordProcessor_ = false;                      // half-width characters share cells
+  int foldAfter_ = 0;                               // the sheet folds after this line; 0: no fold
+  int heldCode_ = -1;                               // a half-width character awaiting its partner
   std::int64_t sheet_ = 0;                          // the number of the current sheet
   int linesOnSheet_ = 0;                            // lines begun on the current sheet
-  int cells_ = 0;                                   // cells begun on the current line
-  bool cellOpen_ = false;                           // a cell element is open for more digits
+  int cells_ = 0;          // cells begun on the current line (half cells under the word processor)
+  bool cellOpen_ = false;  // a cell element is open for more digits
 };
 
 // Whether writing the page would overwrite one of the inputs or standard input: the same file.
 bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs);
 
-// An AnalysisObserver::onCharacter that puts each character on the ManuscriptPage in context.
+// An AnalysisObserver::onCharacter that puts each character on the ManuscriptPage in context,
+// which places it by its own format.
 void PutOnManuscriptPage(void* context, int code, CellPlacement placement);

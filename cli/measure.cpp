@@ -44,9 +44,8 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   }
   TextReader reader;
   // With --format the blocks that the analysis reads, after the markup filter of --aozora, pass
-  // the counter of the formats on their way.
-  // Lines of 20 cells under the manuscript rules are the analysis's own count: only the other
-  // formats need counting.
+  // the counter of the formats on their way. Lines of 20 cells under the manuscript rules are
+  // the analysis's own count: only the other formats need counting.
   std::vector<ManuscriptFormat> counted;
   for (const ManuscriptFormat& format : options.formats) {
     if (!IsAnalysisFormat(format)) counted.push_back(format);
@@ -98,7 +97,10 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
   observer.onBracket = OnBracket;
   // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
   if (!options.manuscriptPage.empty()) {
-    if (page.Open(options.manuscriptPage, path)) {
+    ManuscriptFormat first;
+    first.preset = true;
+    if (!options.formats.empty()) first = options.formats.front();
+    if (page.Open(options.manuscriptPage, path, first)) {
       bracketContext.page = &page;
       observer.onCharacter = OnCharacter;
     } else {

@@ -6,8 +6,10 @@ checked against the figures of the same run and against the layout that the
 manuscript rules give: one section.sheet per sheet of the JSON, each line's
 cells holding exactly the characters the count put there, every cell of the
 grid inside its sheet, lines right to left and cells top to bottom. The
-printout must have one page a sheet with a Japanese font embedded. A
-screenshot of the first sheet of dazai-outo.txt is kept in OUT_DIR.
+same holds for a page in a word-processor format (--format=CxL), laid out by
+its own rules, with two half-width characters in one cell. The printout must
+have one page a sheet with a Japanese font embedded. A screenshot of the
+first sheet of dazai-outo.txt is kept in OUT_DIR.
 
 Usage: manuscript_page_browser.py VELTOMA_CLI CORPUS_DIR OUT_DIR
 Exits 77 (a skip for CTest) when Chromium or poppler-utils are missing.
@@ -75,7 +77,7 @@ window.addEventListener('load', () => {
         (isHang ? hangs : cells).push(cell.textContent);
       }
       if (isLine) out.lines.push([cells, hangs]);
-      else if (column.children.length !== 20) fault(where + ': an unused column not of 20 cells');
+      else if (column.children.length !== CELLS) fault(where + ': an unused column not of CELLS cells');
     }
     out.columns.push([lines, spares]);
   });
@@ -140,6 +142,64 @@ def shown(c):
     return text if len(text) == 1 and c != 0xA0 else "\u3013"
 
 
+def layout_wp(data, cells):
+    """The lines of the text under the word-processor rules on lines of cells cells:
+    [cells, hanging characters] each. Two half-width characters in a row share a cell; one
+    alone takes half a cell, and so does the empty half that then ends its line."""
+    lines = [[[], []]]
+    column = 0
+    held = None
+
+    def end_line(line, used):
+        nonlocal held
+        if held is not None:
+            line[0].append(held)
+            held = None
+        if used % 2:
+            line[0].append("")
+            used += 1
+        line[0].extend([""] * ((2 * cells - used) // 2))
+
+    used = 0  # half cells written on the current line
+    for c in codes(data):
+        width = 1 if c < 0x100 else 2
+        if c == 0x0A:
+            end_line(lines[-1], used)
+            lines.append([[], []])
+            column = used = 0
+            continue
+        if column + width > 2 * cells:
+            if may_hang(c):
+                if held is not None:
+                    lines[-1][0].append(held)
+                    held = None
+                    used += 1
+                lines[-1][1].append(shown(c))
+                column = 2 * cells + 1
+                continue
+            end_line(lines[-1], used)
+            lines.append([[], []])
+            column = used = 0
+        cells_, _ = lines[-1]
+        if width == 1:
+            if held is not None:
+                cells_.append(held + shown(c))
+                held = None
+                used += 2
+            else:
+                held = shown(c)
+        else:
+            if held is not None:
+                cells_.append(held)
+                held = None
+                used += 1
+            cells_.append(shown(c))
+            used += 2
+        column += width
+    end_line(lines[-1], used)
+    return lines
+
+
 def layout(data):
     """The lines of the text on manuscript paper: [cells, hanging characters] each."""
     lines = [[[], []]]
@@ -186,12 +246,13 @@ class Browser:
         shutil.rmtree(profile, ignore_errors=True)
         return result
 
-    def probe(self, page):
-        """What the probe finds in page, or None when Chromium gave nothing."""
+    def probe(self, page, cells):
+        """What the probe finds in page of cells cells a line, or None when Chromium gave
+        nothing."""
         probed = page[:-len(".html")] + "-probe.html"
         with open(page, "rb") as source, open(probed, "wb") as copy:
             copy.write(source.read())
-            copy.write(PROBE.encode())
+            copy.write(PROBE.replace("CELLS", str(cells)).encode())
         dom = self.run("file://" + probed, "--dump-dom").stdout.decode("utf-8", "replace")
         os.remove(probed)
         found = re.search(r'<pre id="probe">(.*?)</pre>', dom, re.S)
@@ -211,11 +272,12 @@ class Browser:
         return os.path.exists(png) and os.path.getsize(png) > 0
 
 
-def measure(cli, text, page):
-    """The JSON figures of text, with its manuscript page written to page."""
+def measure(cli, text, page, spec=None):
+    """The JSON figures of text, with its manuscript page written to page (in format spec)."""
     if os.path.exists(page):
         os.remove(page)
-    run = subprocess.run([cli, "--json", "--manuscript=" + page, text],
+    formats = ["--format=" + spec] if spec else []
+    run = subprocess.run([cli, "--json", "--manuscript=" + page, *formats, text],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     if not check(run.returncode == 0 and os.path.exists(page),
                  "%s: veltoma-cli failed: %s" % (text, run.stderr.decode(errors="replace"))):
@@ -280,14 +342,21 @@ def check_printout(browser, name, page, source, sheets, work):
     check(total == sheets, "%s: %d printed pages for %d sheets" % (name, total, sheets))
 
 
-def check_page(browser, cli, name, text, work, expected=None, printed=True):
-    """The checks of one text; returns the page's path."""
+def check_page(browser, cli, name, text, work, expected=None, printed=True, spec=None):
+    """The checks of one text, on manuscript paper or in the word-processor format spec
+    ("CxL"); returns the page's path."""
     page = os.path.join(work, name + ".html")
-    figures = measure(cli, text, page)
+    figures = measure(cli, text, page, spec)
     if figures is None:
         return None
-    sheets = figures["manuscript"]["sheets"]
-    lines = figures["manuscript"]["lines"]
+    if spec:
+        cells, lines_per_sheet = (int(n) for n in spec.split("x"))
+        sheets = figures["formats"][0]["pages"]
+        lines = figures["formats"][0]["lines"]
+    else:
+        cells, lines_per_sheet = CELLS, LINES_PER_SHEET
+        sheets = figures["manuscript"]["sheets"]
+        lines = figures["manuscript"]["lines"]
     with open(text, "rb") as f:
         data = f.read()
     with open(page, "rb") as f:
@@ -295,7 +364,7 @@ def check_page(browser, cli, name, text, work, expected=None, printed=True):
     check(not re.search(r"<script|\bsrc=|\bhref=|url\(|@import", source),
           name + ": the page loads or runs something")
 
-    probe = browser.probe(page)
+    probe = browser.probe(page, cells)
     if not check(probe is not None, name + ": Chromium printed no probe result"):
         return page
     check(probe["sheets"] == sheets,
@@ -306,15 +375,15 @@ def check_page(browser, cli, name, text, work, expected=None, printed=True):
           "%s: sheets not headed by the file name and their number: %s" %
           (name, probe["headers"][:3]))
     columns = probe["columns"]
-    check(all(c == [LINES_PER_SHEET, 0] for c in columns[:-1]),
-          name + ": a sheet before the last without 20 lines")
+    check(all(c == [lines_per_sheet, 0] for c in columns[:-1]),
+          "%s: a sheet before the last without %d lines" % (name, lines_per_sheet))
     if columns:
-        check(columns[-1] == [lines - LINES_PER_SHEET * (sheets - 1),
-                              LINES_PER_SHEET * sheets - lines],
+        check(columns[-1] == [lines - lines_per_sheet * (sheets - 1),
+                              lines_per_sheet * sheets - lines],
               "%s: the last sheet has %s lines and unused columns" % (name, columns[-1]))
     check(len(probe["lines"]) == lines,
           "%s: %d .line, the JSON has %d lines" % (name, len(probe["lines"]), lines))
-    compare_lines(name, probe["lines"], layout(data))
+    compare_lines(name, probe["lines"], layout_wp(data, cells) if spec else layout(data))
     if expected is not None:
         compare_lines(name + " (as written down)", probe["lines"], expected)
 
@@ -342,6 +411,21 @@ CRAFTED_LINES = (
     [[["", "終", "わ", "り"] + EMPTY[4:], []]])
 
 
+# A text for lines of 4 cells, 8 half cells, on two sheets of 3 lines:
+# half-width letters two to a cell, 。 hanging at a full line and the
+# character after it beginning the next, a line break, half-width kana with
+# one alone at the end of its line and the empty half cell after it, a letter
+# alone before full-width characters, three in a row as a pair and one alone.
+WP = "abあcdえ。お\r\nｱｲｳｴｵ\r\nxかきく\r\nあa12い".encode("cp932")
+WP_LINES = [
+    [["ab", "あ", "cd", "え"], ["。"]],
+    [["お", "", "", ""], []],
+    [["ｱｲ", "ｳｴ", "ｵ", "", ""], []],
+    [["x", "か", "き", "く", ""], []],
+    [["あ", "a1", "2", "い", ""], []],
+]
+
+
 def main():
     cli, corpus, out = sys.argv[1:4]
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -359,6 +443,10 @@ def main():
     with open(crafted, "wb") as f:
         f.write(CRAFTED)
     check_page(browser, cli, "crafted", crafted, work, expected=CRAFTED_LINES)
+    wp = os.path.join(work, "wp.txt")
+    with open(wp, "wb") as f:
+        f.write(WP)
+    check_page(browser, cli, "wp", wp, work, expected=WP_LINES, spec="4x3")
 
     dazai = os.path.join(corpus, "dazai-outo.txt")
     novel = os.path.join(corpus, "dostoevsky-tsumi-to-batsu.txt")
@@ -372,6 +460,7 @@ def main():
                           "Chromium made no screenshot"):
             print("screenshot of the first sheet: " + shot)
         check_page(browser, cli, "novel", novel, work)
+        check_page(browser, cli, "dazai-outo-30x40", dazai, work, spec="30x40")
 
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
