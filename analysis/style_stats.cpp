@@ -7,6 +7,13 @@ namespace {
 // The ASCII space and the ideographic space, which do not end a line's last character.
 constexpr bool IsSpace(int c) { return c == 0x20 || c == 0x8140; }
 
+// Whether lead and trail, taken as they stand, make a kanji: a code from 0x889F up whose trail is
+// no carriage return (which the reader leaves out) and no 0x1A (which ends the text).
+inline bool IsKanjiPair(int lead, int trail) {
+  return (InRange(lead, 0x89, 0x9F) || lead >= 0xE0 || (lead == 0x88 && trail >= 0x9F)) &&
+         trail != 0x0D && trail != 0x1A;
+}
+
 }  // namespace
 
 StylePlace StyleTracker::Here() {
@@ -47,11 +54,12 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   // back before any other character goes through every rule, and at the end.
   std::int64_t chars[kRunKinds] = {};  // characters and runs not yet added to the counts
   std::int64_t runs[kRunKinds] = {};
-  bool common = false;  // a kana or kanji came since the state was written back
+  bool common = false;  // a character of the common paths came since the state was written back
   const auto store = [&](std::int64_t sentenceLength, std::int64_t runLength, std::int64_t column,
                          std::int64_t ordinal, int last, RunKind run, std::int64_t startColumn,
-                         std::int64_t startOrdinal) {
+                         std::int64_t startOrdinal, CharClass prev) {
     sentenceLength_ = sentenceLength;
+    prevClass_ = prev;
     if (run == RunKind::Kanji) {  // a kanji run goes on: where it began
       runStart_ = StylePlace{line_, startColumn};
       runStartOrdinal_ = startOrdinal;
@@ -68,7 +76,6 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
     if (common) {
       lastOnLine_ = last;
       lineHasChars_ = true;
-      prevClass_ = CharClass::None;
       common = false;
     }
   };
@@ -91,6 +98,7 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   RunKind run = run_;
   std::int64_t startColumn = runStart_.column;  // where the kanji run being read began
   std::int64_t startOrdinal = runStartOrdinal_;
+  CharClass prev = prevClass_;
 
   while (i < size) {
     int c = bytes[i++];
@@ -107,6 +115,24 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       }
       ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
       c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
+    }
+    // Spaces and commas end a run (unless it is a long kanji run, whose place the rules take) and
+    // begin no sentence; a comma counts in one.
+    if ((IsSpace(c) || IsComma(c)) && !(run == RunKind::Kanji && runLength > limits_.kanjiRun)) {
+      const bool comma = !IsSpace(c);
+      if (comma & inSentence_) {
+        ++sentenceLength;
+        ++sentenceCommas_;
+      }
+      if (comma) last = c;
+      lineHasMark_ |= IsNarrationMark(c);
+      prev = comma ? CharClass::Comma : CharClass::None;
+      run = RunKind::None;
+      runLength = 0;
+      ++column;
+      ++ordinal;
+      common = true;
+      continue;
     }
     // Which of hiragana (0), katakana (1), kanji (2) and Latin (3) c is, without a branch
     // between them.
@@ -137,9 +163,31 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       last = c;
       ++column;
       ++ordinal;
+      prev = CharClass::None;
       common = true;
+      // The rest of a stretch of this kind in the block is counted in one go.
+      const std::size_t from = i;
+      if (kind == RunKind::Kanji) {
+        while (i + 1 < size && IsKanjiPair(bytes[i], bytes[i + 1])) i += 2;
+      } else if (kind == RunKind::Hiragana) {
+        while (i + 1 < size && bytes[i] == 0x82 && InRange(bytes[i + 1], 0x9F, 0xF1)) i += 2;
+      } else if (kind == RunKind::Katakana) {
+        while (i + 1 < size && bytes[i] == 0x83 && InRange(bytes[i + 1], 0x40, 0x93)) i += 2;
+      } else if (c < 0x80) {
+        while (i < size && IsLatin(bytes[i])) ++i;
+      }
+      if (i > from) {
+        const bool pairs = kind != RunKind::Latin;
+        const auto n = static_cast<std::int64_t>(pairs ? (i - from) / 2 : i - from);
+        sentenceLength += n;
+        runLength += n;
+        chars[k] += n;
+        column += n;
+        ordinal += n;
+        last = pairs ? bytes[i - 2] * 256 + bytes[i - 1] : bytes[i - 1];
+      }
     } else {
-      store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal);
+      store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
       Character(c);
       sentenceLength = sentenceLength_;
       runLength = runLength_;
@@ -149,10 +197,11 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       run = run_;
       startColumn = runStart_.column;
       startOrdinal = runStartOrdinal_;
+      prev = prevClass_;
     }
     if (ended_) break;
   }
-  store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal);
+  store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
 }
 
 void StyleTracker::StartRun(RunKind kind) {
