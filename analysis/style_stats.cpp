@@ -7,6 +7,9 @@ namespace {
 // The ASCII space and the ideographic space, which do not end a line's last character.
 constexpr bool IsSpace(int c) { return c == 0x20 || c == 0x8140; }
 
+// 。
+constexpr int kFullStop = 0x8142;
+
 // Whether lead and trail, taken as they stand, make a kanji: a code from 0x889F up whose trail is
 // no carriage return (which the reader leaves out) and no 0x1A (which ends the text).
 inline bool IsKanjiPair(int lead, int trail) {
@@ -116,29 +119,13 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
       c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
     }
-    // Spaces and commas end a run (unless it is a long kanji run, whose place the rules take) and
-    // begin no sentence; a comma counts in one.
-    if ((IsSpace(c) || IsComma(c)) && !(run == RunKind::Kanji && runLength > limits_.kanjiRun)) {
-      const bool comma = !IsSpace(c);
-      if (comma & inSentence_) {
-        ++sentenceLength;
-        ++sentenceCommas_;
-      }
-      if (comma) last = c;
-      lineHasMark_ |= IsNarrationMark(c);
-      prev = comma ? CharClass::Comma : CharClass::None;
-      run = RunKind::None;
-      runLength = 0;
-      ++column;
-      ++ordinal;
-      common = true;
-      continue;
-    }
     // Which of hiragana (0), katakana (1), kanji (2) and Latin (3) c is, without a branch
     // between them.
     const bool hiragana = IsHiragana(c);
-    const bool katakana = InRange(c, 0x8340, 0x8393);
-    const bool kanji = c >= 0x889F;
+    // ー and 々 on a run of their kind.
+    const bool katakana =
+        InRange(c, 0x8340, 0x8393) | ((c == kProlongedSoundMark) & (run == RunKind::Katakana));
+    const bool kanji = (c >= 0x889F) | ((c == kIterationMark) & (run == RunKind::Kanji));
     const bool latin = IsLatin(c);
     if ((hiragana | katakana | kanji | latin) & inSentence_) {
       const int k =
@@ -168,11 +155,17 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       // The rest of a stretch of this kind in the block is counted in one go.
       const std::size_t from = i;
       if (kind == RunKind::Kanji) {
-        while (i + 1 < size && IsKanjiPair(bytes[i], bytes[i + 1])) i += 2;
+        while (i + 1 < size && (IsKanjiPair(bytes[i], bytes[i + 1]) ||
+                                (bytes[i] == 0x81 && bytes[i + 1] == 0x58))) {
+          i += 2;
+        }
       } else if (kind == RunKind::Hiragana) {
         while (i + 1 < size && bytes[i] == 0x82 && InRange(bytes[i + 1], 0x9F, 0xF1)) i += 2;
       } else if (kind == RunKind::Katakana) {
-        while (i + 1 < size && bytes[i] == 0x83 && InRange(bytes[i + 1], 0x40, 0x93)) i += 2;
+        while (i + 1 < size && ((bytes[i] == 0x83 && InRange(bytes[i + 1], 0x40, 0x93)) ||
+                                (bytes[i] == 0x81 && bytes[i + 1] == 0x5B))) {
+          i += 2;
+        }
       } else if (c < 0x80) {
         while (i < size && IsLatin(bytes[i])) ++i;
       }
@@ -186,19 +179,66 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
         ordinal += n;
         last = pairs ? bytes[i - 2] * 256 + bytes[i - 1] : bytes[i - 1];
       }
-    } else {
-      store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
-      Character(c);
-      sentenceLength = sentenceLength_;
-      runLength = runLength_;
-      column = column_;
-      ordinal = ordinal_;
-      last = lastOnLine_;
-      run = run_;
-      startColumn = runStart_.column;
-      startOrdinal = runStartOrdinal_;
-      prev = prevClass_;
+      continue;
     }
+    // Spaces, commas, a full stop that ends a sentence and ASCII of no class in one take paths of
+    // their own, which end the run before them unless it is a long kanji run, whose place the
+    // rules take.
+    const bool longKanji = run == RunKind::Kanji && runLength > limits_.kanjiRun;
+    if (c == kFullStop && inSentence_ && prev == CharClass::None && !longKanji) {
+      ++sentenceLength;
+      if (sentenceLength > limits_.sentence) Add(result_.longSentences, sentenceStart_);
+      if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
+      inSentence_ = false;
+      last = c;
+      lineHasMark_ = true;
+      prev = CharClass::Terminator;
+      run = RunKind::None;
+      runLength = 0;
+      ++column;
+      ++ordinal;
+      common = true;
+      continue;
+    }
+    if (c < 0x80 && inSentence_ && !IsLatin(c) && !IsSpaceOrBreak(c) &&
+        ClassOf(c) == CharClass::None && !longKanji) {
+      ++sentenceLength;
+      last = c;
+      prev = CharClass::None;
+      run = RunKind::None;
+      runLength = 0;
+      ++column;
+      ++ordinal;
+      common = true;
+      continue;
+    }
+    if ((IsSpace(c) || IsComma(c)) && !longKanji) {
+      const bool comma = !IsSpace(c);
+      if (comma & inSentence_) {
+        ++sentenceLength;
+        ++sentenceCommas_;
+      }
+      if (comma) last = c;
+      lineHasMark_ |= IsNarrationMark(c);
+      prev = comma ? CharClass::Comma : CharClass::None;
+      run = RunKind::None;
+      runLength = 0;
+      ++column;
+      ++ordinal;
+      common = true;
+      continue;
+    }
+    store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
+    Character(c);
+    sentenceLength = sentenceLength_;
+    runLength = runLength_;
+    column = column_;
+    ordinal = ordinal_;
+    last = lastOnLine_;
+    run = run_;
+    startColumn = runStart_.column;
+    startOrdinal = runStartOrdinal_;
+    prev = prevClass_;
     if (ended_) break;
   }
   store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
