@@ -81,6 +81,9 @@
       json = module.ccall("veltoma_measure", "string", ["string", "number", "number", "string"],
         [path, typed ? 1 : 0, withPage ? 1 : 0, commandLine().join("\n")]);
       if (withPage && FS.analyzePath("/out/page.html").exists) {
+        // The command line gives its page the mode that the umask leaves; in the module's file
+        // system that page comes out without read permission, so it is made readable first.
+        FS.chmod("/out/page.html", 0o644);
         page = FS.readFile("/out/page.html", { encoding: "utf8" });
         FS.unlink("/out/page.html");
       }
