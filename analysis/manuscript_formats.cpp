@@ -70,7 +70,7 @@ inline std::uint64_t Bits(__m128i mask, int block) {
 ByteMasks Classify(const unsigned char* p) {
   ByteMasks m;
   for (int k = 0; k < 4; ++k) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
     // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
     const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
     const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
@@ -339,13 +339,13 @@ void FormatCounter::LayOut() {
 
   // Bit i of each mask for byte i: where characters begin, the characters that take a cell on
   // manuscript paper, the line breaks.
-  std::uint64_t starts[kChunkWords];
-  std::uint64_t cellTaking[kChunkWords];
-  std::uint64_t lineBreaks[kChunkWords];
+  std::uint64_t starts[kChunkWords] = {};
+  std::uint64_t cellTaking[kChunkWords] = {};
+  std::uint64_t lineBreaks[kChunkWords] = {};
   bool trailIn = false;
   bool digitBefore = digitBefore_;
   for (int w = 0; w < words; ++w) {
-    const ByteMasks m = Classify(chunk_ + 64 * w);
+    const ByteMasks m = Classify(chunk_ + std::ptrdiff_t{64} * w);
     const std::uint64_t valid =
         bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
     const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;

@@ -1,5 +1,6 @@
 #include "tests/analysis/format_reference.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -8,10 +9,7 @@ namespace {
 bool MayHangHere(int c) {
   static const std::vector<int> kHanging = {0x8141, 0x8143, 0xA4, 0x2C, 0x8142, 0x8144, 0x8148,
                                             0x8149, 0x8176, 0xA1, 0xA3, 0x21,   0x3F,   0x8178};
-  for (const int h : kHanging) {
-    if (c == h) return true;
-  }
-  return false;
+  return std::find(kHanging.begin(), kHanging.end(), c) != kHanging.end();
 }
 
 bool Digit(int c) { return c >= '0' && c <= '9'; }
@@ -42,10 +40,7 @@ FormatCount ReferenceFormatCount(const std::string& bytes, const ManuscriptForma
   int prev = 0;
   for (const int c : codes) {
     if (format.rule == FormatRule::Manuscript) {
-      if (c == 0x0A) {
-        ++newLines;
-        column = 1;
-      } else if (column >= format.cells && !MayHangHere(c)) {
+      if (c == 0x0A || (column >= format.cells && !MayHangHere(c))) {
         ++newLines;
         column = 1;
       } else if (!(Digit(c) && Digit(prev))) {
