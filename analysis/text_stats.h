@@ -72,10 +72,11 @@ static_assert(sizeof(TextStats) == 56, "TextStats holds fourteen 32-bit tallies,
 static_assert(FieldsInRecordOrder(), "kTextStatsFields lists the fields in the record's order");
 
 // The results of AnalyzeFile other than success: name, value, what a user is told.
-#define VELTOMA_ANALYZE_ERRORS(XX)  \
-  XX(CannotOpen, -2, "cannot open") \
-  XX(TooLong, -3, "text too long")  \
-  XX(ContainsNul, -4, "contains a NUL byte")
+#define VELTOMA_ANALYZE_ERRORS(XX)           \
+  XX(CannotOpen, -2, "cannot open")          \
+  XX(TooLong, -3, "text too long")           \
+  XX(ContainsNul, -4, "contains a NUL byte") \
+  XX(OutOfMemory, -5, "out of memory")
 
 // The result of AnalyzeFile: 0 when the whole text was analysed, else a negative code.
 enum AnalyzeResult : int {

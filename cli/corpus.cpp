@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <fstream>
+#include <cstdint>
+#include <iostream>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <system_error>
 #include <thread>
 
+#include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/style.h"
 
@@ -57,100 +62,125 @@ void CollectTextFiles(const std::string& folder, std::vector<CorpusEntry>& files
   for (const std::string& below : folders) CollectTextFiles(below, files);
 }
 
-// A file being measured, as the progress line finds it among the open descriptors.
-struct InFlight {
-  bool known = false;     // the file could be identified (not standard input, not missing)
-  dev_t device = 0;       // its device
-  ino_t inode = 0;        // its inode
-  std::int64_t size = 0;  // its size in bytes
-};
-
-InFlight Identify(const std::string& path) {
-  struct stat status {};
-  if (path == "-" || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  return InFlight{true, status.st_dev, status.st_ino, status.st_size};
-}
-
-// The bytes read so far of the files being measured: the offsets of the descriptors of this
-// process that are open on them, as Linux tells them in /proc/self/fdinfo; 0 where unknown.
-std::int64_t BytesInFlight(const std::vector<InFlight>& files) {
-  if (std::none_of(files.begin(), files.end(), [](const InFlight& f) { return f.known; })) {
-    return 0;
-  }
-  DIR* dir = opendir("/proc/self/fdinfo");
-  if (dir == nullptr) return 0;
-  std::int64_t bytes = 0;
-  // readdir_r is deprecated; a DIR stream of this thread's own is safe with readdir.
-  while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
-    const std::string fd = entry->d_name;
-    struct stat status {};
-    if (fd[0] == '.' || stat(("/proc/self/fd/" + fd).c_str(), &status) != 0) continue;
-    const auto file = std::find_if(files.begin(), files.end(), [&](const InFlight& f) {
-      return f.known && f.device == status.st_dev && f.inode == status.st_ino;
-    });
-    if (file == files.end()) continue;
-    std::ifstream info("/proc/self/fdinfo/" + fd);
-    std::string key;
-    std::int64_t offset = 0;
-    if (info >> key >> offset && key == "pos:") bytes += std::min(offset, file->size);
-  }
-  closedir(dir);
-  return bytes;
-}
-
 // A finished file, waiting to be handed back.
 struct Finished {
   FileReport report;
   std::string text;  // its output
-  std::int64_t bytes = 0;
 };
 
 // What the threads share: the next entry to take and the reports not yet handed back.
+//
+// The window holds the reports of the entries from handedBack on, entry i at i % window.size();
+// a thread takes the next entry only while it fits in the window. The calling thread hands the
+// reports back in order and starts another worker only when it has to wait for a report while
+// entries wait to be taken, so that small files, which one thread measures faster than they are
+// written, never pay for threads that only wait.
 struct Work {
   std::mutex mutex;
-  std::condition_variable roomForMore;          // the window moved on: more entries may be taken
-  std::condition_variable finished;             // a report is ready
+  std::condition_variable room;                 // the window moved on: more entries may be taken
+  std::condition_variable finished;             // the report waited for is ready
   size_t next = 0;                              // the next entry to take
   size_t handedBack = 0;                        // the entries whose reports were handed back
+  size_t waitingFor = SIZE_MAX;                 // the entry whose report the caller waits for
+  int waitingForRoom = 0;                       // workers waiting for the window to move on
+  bool stop = false;                            // take no further entries
   std::vector<std::optional<Finished>> window;  // report of entry i at i % window.size()
-  std::vector<InFlight> inFlight;               // the file each thread measures
-  std::int64_t bytesFinished = 0;               // the bytes of the files measured so far
+  std::atomic<std::int64_t> bytesRead{0};       // the bytes read of all files so far
   size_t filesFinished = 0;                     // the files measured so far
 };
 
-FileReport Measure(const CliOptions& options, const CorpusEntry& entry) {
-  if (entry.systemError == 0) return MeasureFile(options, entry.path);
-  FileReport report;
-  report.path = entry.path;
-  report.result = AnalyzeCannotOpen;
-  report.systemError = entry.systemError;
-  return report;
+// The report of one entry and its output; a file that runs out of memory is a report of that.
+Finished Measure(const CliOptions& options, const CorpusEntry& entry, const CorpusRender& render,
+                 std::atomic<std::int64_t>& bytesRead) {
+  Finished done;
+  try {
+    if (entry.systemError == 0) {
+      done.report = MeasureFile(options, entry.path, &bytesRead);
+    } else {
+      done.report.path = entry.path;
+      done.report.result = AnalyzeCannotOpen;
+      done.report.systemError = entry.systemError;
+    }
+    done.text = render(done.report);
+  } catch (const std::bad_alloc&) {
+    done = Finished{};
+    done.report.path = entry.path;
+    done.report.result = AnalyzeOutOfMemory;
+    done.text = render(done.report);
+  }
+  return done;
 }
 
 void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
-            const CorpusRender& render, Work& work, size_t thread) {
+            const CorpusRender& render, Work& work) {
   std::unique_lock<std::mutex> lock(work.mutex);
   for (;;) {
-    work.roomForMore.wait(lock, [&] {
-      return work.next >= entries.size() || work.next < work.handedBack + work.window.size();
-    });
-    if (work.next >= entries.size()) return;
+    const auto canTake = [&] {
+      return work.stop || work.next >= entries.size() ||
+             work.next < work.handedBack + work.window.size();
+    };
+    if (!canTake()) {
+      ++work.waitingForRoom;
+      work.room.wait(lock, canTake);
+      --work.waitingForRoom;
+    }
+    if (work.stop || work.next >= entries.size()) return;
     const size_t i = work.next++;
     lock.unlock();
-    const InFlight file = Identify(entries[i].path);
+    Finished done = Measure(options, entries[i], render, work.bytesRead);
     lock.lock();
-    work.inFlight[thread] = file;
-    lock.unlock();
-    Finished done{Measure(options, entries[i]), "", file.size};
-    done.text = render(done.report);
-    lock.lock();
-    work.inFlight[thread] = InFlight{};
-    work.bytesFinished += done.bytes;
     ++work.filesFinished;
     work.window[i % work.window.size()] = std::move(done);
-    work.finished.notify_one();
+    if (work.waitingFor == i) work.finished.notify_one();
   }
 }
+
+// The workers of one run: started one at a time as the work asks, and joined at the end.
+class Workers {
+ public:
+  Workers(const CliOptions& options, const std::vector<CorpusEntry>& entries,
+          const CorpusRender& render, Work& work, int most)
+      : options_(options), entries_(entries), render_(render), work_(work), most_(most) {}
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      const std::lock_guard<std::mutex> lock(work_.mutex);
+      work_.stop = true;
+    }
+    work_.room.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // Starts one more worker when there may be more; false when none runs more than before.
+  bool Grow() {
+    if (static_cast<int>(threads_.size()) >= most_ || refused_) return false;
+    try {
+      threads_.emplace_back(Worker, std::cref(options_), std::cref(entries_), std::cref(render_),
+                            std::ref(work_));
+      return true;
+    } catch (const std::system_error& error) {
+      // The system gives no more threads (a limit on processes or memory): fewer workers.
+      refused_ = true;
+      std::cerr << "veltoma-cli: cannot start another thread: "
+                << SystemReason(error.code().value()) << "; going on with " << threads_.size() + 1
+                << "\n";
+      return false;
+    }
+  }
+
+  // How many workers run.
+  size_t Count() const { return threads_.size(); }
+
+ private:
+  const CliOptions& options_;
+  const std::vector<CorpusEntry>& entries_;
+  const CorpusRender& render_;
+  Work& work_;
+  int most_;
+  bool refused_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -217,46 +247,53 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
-  work.inFlight.resize(static_cast<size_t>(threads));
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<size_t>(threads));
-  for (size_t t = 0; t < static_cast<size_t>(threads); ++t) {
-    pool.emplace_back(Worker, std::cref(options), std::cref(entries), std::cref(render),
-                      std::ref(work), t);
-  }
+  Workers workers(options, entries, render, work, threads);
 
   ProgressLine progress(2, static_cast<std::int64_t>(entries.size()));
-  // The bytes shown never go back: the files in flight are looked at only while waiting.
-  std::int64_t shownBytes = 0;
   // How often a wait for the next report stops to redraw the progress line.
   const auto redraw = std::chrono::milliseconds(200);
   for (size_t i = 0; i < entries.size(); ++i) {
     std::optional<Finished>& slot = work.window[i % work.window.size()];
     std::unique_lock<std::mutex> lock(work.mutex);
-    while (!work.finished.wait_for(lock, redraw, [&] { return slot.has_value(); })) {
-      const auto files = static_cast<std::int64_t>(work.filesFinished);
-      const std::int64_t bytes = work.bytesFinished;
-      const std::vector<InFlight> inFlight = work.inFlight;
+    if (!slot.has_value() && workers.Count() == 0 && !workers.Grow()) {
+      // No thread could be started: this thread measures the entry itself.
+      const size_t mine = work.next++;
       lock.unlock();
-      shownBytes = std::max(shownBytes, bytes + BytesInFlight(inFlight));
-      progress.Update(files, shownBytes);
+      Finished done = Measure(options, entries[mine], render, work.bytesRead);
+      lock.lock();
+      ++work.filesFinished;
+      work.window[mine % work.window.size()] = std::move(done);
+    }
+    while (!slot.has_value()) {
+      // The report is not ready while entries wait: one worker more, if there may be one.
+      if (work.next < entries.size() && work.next < work.handedBack + work.window.size()) {
+        lock.unlock();
+        workers.Grow();
+        lock.lock();
+        if (slot.has_value()) break;
+      }
+      work.waitingFor = i;
+      const bool ready = work.finished.wait_for(lock, redraw, [&] { return slot.has_value(); });
+      work.waitingFor = SIZE_MAX;
+      if (ready) break;
+      const auto files = static_cast<std::int64_t>(work.filesFinished);
+      lock.unlock();
+      progress.Update(files, work.bytesRead.load());
       lock.lock();
     }
     const Finished done = std::move(*slot);
     slot.reset();
     work.handedBack = i + 1;
     const auto files = static_cast<std::int64_t>(work.filesFinished);
-    const std::int64_t bytes = work.bytesFinished;
+    const bool wake = work.waitingForRoom > 0;
     lock.unlock();
-    work.roomForMore.notify_all();
+    if (wake) work.room.notify_one();
 
     progress.Clear();
     AddToTotals(totals, done.report);
-    emit(done.report, done.text);
-    shownBytes = std::max(shownBytes, bytes);
-    progress.Update(files, shownBytes);
+    if (!emit(done.report, done.text)) break;  // the output failed: nothing more is measured
+    progress.Update(files, work.bytesRead.load());
   }
-  for (std::thread& thread : pool) thread.join();
   return totals;
 }
 

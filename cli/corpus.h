@@ -63,7 +63,8 @@ void AddToTotals(CorpusTotals& totals, const FileReport& report);
 using CorpusRender = std::function<std::string(const FileReport& report)>;
 
 // What becomes of a report and its output text, on the thread that called MeasureAll.
-using CorpusEmit = std::function<void(const FileReport& report, const std::string& text)>;
+// It returns false to end the run: nothing further is measured or handed back.
+using CorpusEmit = std::function<bool(const FileReport& report, const std::string& text)>;
 
 // Measures the entries on the threads that options ask for, each report rendered there, and passes
 // each to emit in the order of entries; shows a progress line on a terminal's standard error when

@@ -398,6 +398,7 @@ bool InputDecoder::DecodeChars() {
 
 int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
   const int got = ReadFileBlock(file_, buffer, size);
+  if (got > 0 && counter_ != nullptr) counter_->fetch_add(got, std::memory_order_relaxed);
   if (got > 0 && headSize_ < kReaderBlockSize) {
     const int keep = std::min(got, kReaderBlockSize - headSize_);
     std::memcpy(head_ + headSize_, buffer, static_cast<std::size_t>(keep));

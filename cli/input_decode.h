@@ -20,6 +20,7 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class InputDecoder {
 
   // Opens the file at path, or takes standard input for "-"; false when it cannot be read.
   bool Open(const std::string& path);
+
+  // Adds every byte read of the input to counter from now on (none when it is nullptr).
+  void CountBytesInto(std::atomic<std::int64_t>* counter) { counter_ = counter; }
 
   // The system's code for why Open failed; else 0.
   int Error() const { return error_; }
@@ -132,11 +136,12 @@ class InputDecoder {
   InputEncoding from_;                                // what --from asked for
   InputEncoding encoding_ = InputEncoding::ShiftJis;  // how the input is read
   Phase phase_ = Phase::Start;
-  FileHandle file_ = kNoFile;  // the raw input
-  bool ownsFile_ = false;      // the destructor closes file_
-  int error_ = 0;              // why Open failed
-  bool rawEnded_ = false;      // the file has no further bytes
-  bool rawFailed_ = false;     // a read of the file failed; LastFileError() tells why
+  FileHandle file_ = kNoFile;                     // the raw input
+  bool ownsFile_ = false;                         // the destructor closes file_
+  int error_ = 0;                                 // why Open failed
+  std::atomic<std::int64_t>* counter_ = nullptr;  // the bytes read are added to it
+  bool rawEnded_ = false;                         // the file has no further bytes
+  bool rawFailed_ = false;  // a read of the file failed; LastFileError() tells why
 
   std::vector<unsigned char> held_;  // raw bytes read ahead
   std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded

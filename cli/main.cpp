@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       out.Write(text);
       first = false;
     }
-    out.Flush();  // each report as soon as it is done, for whoever reads the stream
+    out.Flush();              // each report as soon as it is done, for whoever reads the stream
+    return out.Error() == 0;  // a failed write ends the run at once
   };
   const CorpusTotals totals = MeasureAll(options, entries, render, emit);
   if (options.total) {

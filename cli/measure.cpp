@@ -32,7 +32,8 @@ StylePlace LocateInFile(void* context, StylePlace /*at*/, std::int64_t ordinal) 
 
 }  // namespace
 
-FileReport MeasureFile(const CliOptions& options, const std::string& path) {
+FileReport MeasureFile(const CliOptions& options, const std::string& path,
+                       std::atomic<std::int64_t>* bytesRead) {
   FileReport report;
   report.path = path;
 
@@ -42,6 +43,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path) {
     report.systemError = input.Error();
     return report;
   }
+  input.CountBytesInto(bytesRead);
   TextReader reader;
   // With --format the blocks that the analysis reads, after the markup filter of --aozora, pass
   // the counter of the formats on their way. Lines of 20 cells under the manuscript rules are

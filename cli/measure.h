@@ -1,6 +1,7 @@
 // One input through the whole analysis: read, decoded, analysed and formatted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,5 +32,7 @@ struct FileReport {
   StyleLimits styleLimits;            // the limits that style was checked against
 };
 
-// Measures the input at path ("-" for standard input) as options ask.
-FileReport MeasureFile(const CliOptions& options, const std::string& path);
+// Measures the input at path ("-" for standard input) as options ask; every byte read of it is
+// added to bytesRead as it is read, when given.
+FileReport MeasureFile(const CliOptions& options, const std::string& path,
+                       std::atomic<std::int64_t>* bytesRead = nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,49 @@ TEST(VeltomaCliCorpus, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
   const std::string bash = "bash -c " + Quote(command);
   EXPECT_EQ(std::system(bash.c_str()), 0);
   EXPECT_EQ(ReadFile(errPath), "");
+}
+
+TEST(VeltomaCliCorpus, ThreadsRefusedByTheSystemMeanFewerWorkers) {
+  // A limit of one process for the user lets no thread start beside the program's own. It binds
+  // only a user without the right to pass it: root runs the program as nobody.
+  std::string folder = TempDir() + "/unprivileged";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (int i = 0; i < 300; ++i) std::ofstream(folder + "/" + std::to_string(i) + ".txt") << i;
+  fs::permissions(TempDir(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  std::string as;
+  if (geteuid() == 0) {
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0) {
+      GTEST_SKIP() << "root, and setpriv cannot run the program as the user nobody";
+    }
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const std::string limited =
+      "ulimit -u 1 && exec " + CliCommand({"--json", "-j", "64", "--total", "-r", folder});
+  const CliRun run = RunShell(as + "bash -c " + Quote(limited) + " </dev/null");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 301U);
+  EXPECT_NE(run.out.find(R"({"total":{"files":300,"failed":0,)"), std::string::npos);
+  EXPECT_EQ(run.err,
+            "veltoma-cli: cannot start another thread: Resource temporarily unavailable; going on "
+            "with 1\n");
+}
+
+TEST(VeltomaCliCorpus, AFailedWriteEndsTheRunAtOnce) {
+  // A FIFO that nobody writes to stands among the files: a run that went on would wait on it.
+  const std::string folder = TextFolder("to-full", 300);
+  const std::string fifo = folder + "/never-written";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> args{"--json", "-j", "2"};
+  for (int i = 0; i < 300; i += 2) {
+    if (i == 200) args.push_back(fifo);
+    args.push_back(folder + "/" + std::to_string(i) + ".txt");
+  }
+  const CliRun run = RunShell("timeout 30 " + CliCommand(args) + " </dev/null >/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "veltoma-cli: write error: No space left on device\n");
 }
 
 }  // namespace
