@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "report/result_format.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
-#include "report/result_format.h"
 
 namespace {
 
