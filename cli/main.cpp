@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
                                  [](const CliInput& input) { return input.recursive; });
   if (!options.manuscriptPage.empty()) {
     std::vector<std::string> paths;
+    paths.reserve(entries.size());
     for (const CorpusEntry& entry : entries) paths.push_back(entry.path);
     // Refused before anything is read or written: the text would be lost.
     if (PageWouldOverwrite(options.manuscriptPage, paths)) {
