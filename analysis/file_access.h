@@ -13,15 +13,17 @@ using FileHandle = std::intptr_t;
 // The value of a FileHandle that holds no file.
 constexpr FileHandle kNoFile = -1;
 
-// Opens an existing regular file for reading only; kNoFile when it cannot (or is no regular file).
-FileHandle OpenFileForReading(const char* path);
+// Failures are returned with the result, as a negative code: minus the
+// system's errno value (ENOENT, EACCES, EISDIR for a folder, ENODEV for a
+// pipe or a device...). Windows's own error codes are mapped to these values
+// here, in its file-access file, so that nothing above this file sees them.
 
-// Reads up to size bytes into buffer; the count read, 0 at the end of the file, -1 on a failure.
+// Opens an existing regular file for reading only into file: 0, or the negative code of why not.
+int OpenFileForReading(const char* path, FileHandle& file);
+
+// Reads up to size bytes into buffer: the count read, 0 at the end of the file, or the negative
+// code of a failure.
 int ReadFileBlock(FileHandle file, unsigned char* buffer, int size);
-
-// The system's code for why the last OpenFileForReading or ReadFileBlock of this thread failed
-// (errno, or GetLastError on Windows); EISDIR or ERROR_DIRECTORY for a folder.
-int LastFileError();
 
 // Closes a file that OpenFileForReading opened.
 void CloseFileForReading(FileHandle file);

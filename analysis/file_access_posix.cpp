@@ -8,9 +8,6 @@
 
 namespace {
 
-// Why the last open or read of this thread failed.
-thread_local int lastError = 0;
-
 int OpenRetryingInterrupts(const char* path, int flags) {
   int fd;
   do {
@@ -19,15 +16,15 @@ int OpenRetryingInterrupts(const char* path, int flags) {
   return fd;
 }
 
-FileHandle Refuse(int fd, int error) {
+// Closes what was opened, if anything, and gives the negative code of error.
+int Refuse(int fd, int error) {
   if (fd >= 0) close(fd);
-  lastError = error;
-  return kNoFile;
+  return -error;
 }
 
 }  // namespace
 
-FileHandle OpenFileForReading(const char* path) {
+int OpenFileForReading(const char* path, FileHandle& file) {
   // O_NONBLOCK keeps a FIFO without a writer from blocking the open itself;
   // the file-type check below then refuses it, and the flag is cleared for a
   // regular file so that reads behave normally.
@@ -48,20 +45,16 @@ FileHandle OpenFileForReading(const char* path) {
   if (!S_ISREG(info.st_mode)) return Refuse(fd, ENODEV);  // a FIFO, socket or device
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Refuse(fd, errno);
-  return fd;
+  file = fd;
+  return 0;
 }
 
 int ReadFileBlock(FileHandle file, unsigned char* buffer, int size) {
   for (;;) {
     const ssize_t n = read(static_cast<int>(file), buffer, static_cast<size_t>(size));
     if (n >= 0) return static_cast<int>(n);
-    if (errno != EINTR) {  // an interrupted read is retried, not taken for the end
-      lastError = errno;
-      return -1;
-    }
+    if (errno != EINTR) return -errno;  // an interrupted read is retried, not taken for the end
   }
 }
 
 void CloseFileForReading(FileHandle file) { close(static_cast<int>(file)); }
-
-int LastFileError() { return lastError; }

@@ -64,9 +64,8 @@ inline const unsigned char* NextCarriageReturn(const unsigned char* /*buffer*/,
 
 bool TextReader::Open(const char* path) {
   Close();
-  file_ = OpenFileForReading(path);
-  if (file_ == kNoFile) {
-    error_ = LastFileError();
+  if (const int opened = OpenFileForReading(path, file_); opened < 0) {
+    error_ = -opened;
     return false;
   }
   ownsFile_ = true;
@@ -107,7 +106,7 @@ int TextReader::ReadBlock() {
                                    : ReadFileBlock(file_, buffer_, kReaderBlockSize);
   if (got < 0) {
     failed_ = true;
-    error_ = LastFileError();  // a source reads its file through ReadFileBlock too
+    error_ = -got;
   }
   return got;
 }

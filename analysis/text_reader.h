@@ -38,8 +38,8 @@ constexpr int kRunLoadSize = 16;
 // The words of the reader's map of the carriage returns in its buffer, 32 bytes to a word.
 constexpr int kCarriageReturnWords = kReaderBlockSize / 32;
 
-// Fills buffer with up to size raw bytes of a source: the count, 0 at its end, -1 on a
-// failure, whose reason LastFileError() then gives (as after a failed ReadFileBlock).
+// Fills buffer with up to size raw bytes of a source: the count, 0 at its end, or the negative
+// code of a failure (minus the system's errno value, as ReadFileBlock gives it).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A.
@@ -68,7 +68,8 @@ class TextReader {
   // Whether the text ended because a block could not be read, not at the end of the file.
   bool Failed() const { return failed_; }
 
-  // The system's code for a failed Open, or for the read failure that Failed() reports; else 0.
+  // The system's code (errno value) for a failed Open, or for the read failure that Failed()
+  // reports, always above 0 then; else 0.
   int Error() const { return error_; }
 
   // The next byte of the text (0-255), or kEndOfText once the text has ended, and on every later

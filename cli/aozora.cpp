@@ -1,7 +1,6 @@
 #include "cli/aozora.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -45,10 +44,7 @@ int AozoraFilter::ReadBlock(void* source, unsigned char* buffer, int size) {
   while (filter.out_.size() - filter.outNext_ < static_cast<std::size_t>(size) &&
          filter.Produce()) {
   }
-  if (filter.failed_) {
-    errno = filter.upstream_.Error();  // what LastFileError() tells the reader
-    return -1;
-  }
+  if (filter.failed_) return -filter.upstream_.Error();  // above 0 once the upstream failed
   const std::size_t count = std::min(filter.out_.size() - filter.outNext_, std::size_t(size));
   std::copy_n(filter.out_.data() + filter.outNext_, count, buffer);
   filter.outNext_ += count;

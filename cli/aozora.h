@@ -66,7 +66,7 @@ class AozoraFilter {
   // Reads the text of upstream, which must be open and outlive the filter.
   explicit AozoraFilter(TextReader& upstream) : upstream_(upstream) {}
 
-  // A BlockReader over an AozoraFilter: the stripped text, -1 when upstream failed.
+  // A BlockReader over an AozoraFilter: the stripped text, the negative code of upstream's failure.
   static int ReadBlock(void* source, unsigned char* buffer, int size);
 
   // The place in the file of the next corner bracket that the stripped text holds, in text order.

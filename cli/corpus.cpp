@@ -99,13 +99,14 @@ Finished Measure(const CliOptions& options, const CorpusEntry& entry, const Corp
     } else {
       done.report.path = entry.path;
       done.report.result = AnalyzeCannotOpen;
-      done.report.systemError = entry.systemError;
+      done.report.failure = AnalysisFailure(AnalyzeCannotOpen, false, entry.systemError);
     }
     done.text = render(done.report);
   } catch (const std::bad_alloc&) {
     done = Finished{};
     done.report.path = entry.path;
     done.report.result = AnalyzeOutOfMemory;
+    done.report.failure = AnalysisFailure(AnalyzeOutOfMemory, false, 0);
     done.text = render(done.report);
   }
   return done;

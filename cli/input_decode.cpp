@@ -152,10 +152,10 @@ bool InputDecoder::Open(const std::string& path) {
     file_ = STDIN_FILENO;
     return true;
   }
-  file_ = OpenFileForReading(path.c_str());
-  if (file_ == kNoFile && LastFileError() == ENODEV) file_ = OpenStream(path, error_);
+  const int opened = OpenFileForReading(path.c_str(), file_);
+  if (opened == -ENODEV) file_ = OpenStream(path, error_);
   if (file_ == kNoFile) {
-    if (error_ == 0) error_ = LastFileError();
+    if (error_ == 0) error_ = -opened;
     return false;
   }
   ownsFile_ = true;
@@ -191,7 +191,7 @@ int InputDecoder::Read(unsigned char* buffer, int size) {
         break;
       case Phase::Copy:
         if (const int held = TakeHeld(buffer, size); held > 0) return held;
-        if (rawFailed_) return -1;
+        if (failure_ < 0) return failure_;
         return rawEnded_ ? 0 : ReadRaw(buffer, size);
       case Phase::Converting:
         return Convert(buffer, size);
@@ -237,7 +237,7 @@ int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
   // first byte that is not ASCII.
   int got = TakeHeld(buffer, size);
   if (got == 0) {
-    if (rawFailed_) return -1;
+    if (failure_ < 0) return failure_;
     if (rawEnded_) return 0;
     got = ReadRaw(buffer, size);
     if (got <= 0) return got;
@@ -271,7 +271,7 @@ void InputDecoder::ScanAfterMark() {
   const bool textEnded = HasEndOfText(held_.data() + scanPos_, ascii - scanPos_);
   if (ascii < limit && !textEnded) {
     Decide(ascii);
-  } else if (textEnded || limit == most || rawEnded_ || rawFailed_) {
+  } else if (textEnded || limit == most || rawEnded_ || failure_ < 0) {
     // A 0x1A, the end of the file or a window's length of ASCII after the mark: well-formed
     // UTF-8, the mark not part of the text.
     StartConverting(InputEncoding::Utf8);
@@ -303,7 +303,7 @@ void InputDecoder::StartConverting(InputEncoding encoding) {
   converter_ = iconv_open("CP932", "WCHAR_T");
   if (converter_ == kNoConverter) {
     converter_ = nullptr;
-    rawFailed_ = true;  // the input cannot be read as it is encoded
+    failure_ = errno != 0 ? -errno : -EINVAL;  // the input cannot be read as it is encoded
   }
   chars_.resize(kCharsPerRound);
 }
@@ -323,7 +323,7 @@ int InputDecoder::TakeHeld(unsigned char* buffer, int size) {
 }
 
 int InputDecoder::Convert(unsigned char* buffer, int size) {
-  if (converter_ == nullptr) return -1;
+  if (converter_ == nullptr) return failure_;
   int produced = 0;
   while (produced + 2 <= size) {
     if (charPos_ == charEnd_ && !DecodeChars()) break;
@@ -352,7 +352,7 @@ int InputDecoder::Convert(unsigned char* buffer, int size) {
     }
   }
   if (produced > 0) return produced;
-  return rawFailed_ ? -1 : 0;
+  return failure_;
 }
 
 bool InputDecoder::DecodeChars() {
@@ -361,13 +361,13 @@ bool InputDecoder::DecodeChars() {
   const bool bigEndian = encoding_ == InputEncoding::Utf16Be;
   while (charEnd_ < kCharsPerRound && !textEnded_) {
     // Four bytes hold any whole sequence: a UTF-8 character or a UTF-16 surrogate pair.
-    if (held_.size() - heldPos_ < 4 && !rawEnded_ && !rawFailed_) {
+    if (held_.size() - heldPos_ < 4 && !rawEnded_ && failure_ == 0) {
       CompactHeld();
       FillHeld(held_.size() + kRawChunk);
       continue;
     }
     const std::size_t left = held_.size() - heldPos_;
-    if (left == 0 || (rawFailed_ && left < 4)) break;  // the end, or a failed read
+    if (left == 0 || (failure_ < 0 && left < 4)) break;  // the end, or a failed read
     const unsigned char* bytes = held_.data() + heldPos_;
     char32_t c = kIllFormed;
     std::size_t length = 2;
@@ -405,12 +405,12 @@ int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
     headSize_ += keep;
   }
   if (got == 0) rawEnded_ = true;
-  if (got < 0) rawFailed_ = true;
+  if (got < 0) failure_ = got;
   return got;
 }
 
 void InputDecoder::FillHeld(std::size_t size) {
-  while (held_.size() < size && !rawEnded_ && !rawFailed_) {
+  while (held_.size() < size && !rawEnded_ && failure_ == 0) {
     const std::size_t old = held_.size();
     const std::size_t ask = std::max(size - old, kRawChunk);
     held_.resize(old + ask);

@@ -90,8 +90,8 @@ class InputDecoder {
     Converting  // UTF-8 or UTF-16: decoded and converted
   };
 
-  // Fills buffer with up to size bytes of Shift_JIS text: the count, 0 at the end, -1 on a
-  // read failure.
+  // Fills buffer with up to size bytes of Shift_JIS text: the count, 0 at the end, the negative
+  // code of a read failure.
   int Read(unsigned char* buffer, int size);
 
   // The first read: the byte-order mark, and the phase that follows.
@@ -141,7 +141,7 @@ class InputDecoder {
   int error_ = 0;                                 // why Open failed
   std::atomic<std::int64_t>* counter_ = nullptr;  // the bytes read are added to it
   bool rawEnded_ = false;                         // the file has no further bytes
-  bool rawFailed_ = false;  // a read of the file failed; LastFileError() tells why
+  int failure_ = 0;  // the negative code of a failed read, or of a converter that could not start
 
   std::vector<unsigned char> held_;  // raw bytes read ahead
   std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded

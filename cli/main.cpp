@@ -27,14 +27,7 @@ int UsageError(const std::string& why) {
 
 // The message for an input that could not be analysed: what failed and the system's reason.
 std::string FailureMessage(const FileReport& report) {
-  std::string message = "veltoma-cli: " + QuoteName(report.path) + ": " +
-                        (report.readFailed ? "cannot read" : AnalyzeResultMessage(report.result));
-  if (report.systemError != 0) message += ": " + SystemReason(report.systemError);
-  if (report.result == AnalyzeContainsNul && report.utf16Guess != InputEncoding::Auto) {
-    message += std::string(" (UTF-16 without a byte-order mark? try --from=") +
-               EncodingName(report.utf16Guess) + ")";
-  }
-  return message;
+  return "veltoma-cli: " + QuoteName(report.path) + ": " + FailureText(report.failure);
 }
 
 // The notice for an input with characters that have no Shift_JIS form; "" when it has none.
@@ -112,10 +105,10 @@ int main(int argc, char** argv) {
     if (const std::string notice = UnmappableNotice(report); !notice.empty()) {
       std::cerr << notice << "\n";
     }
-    if (!report.pageError.empty()) {
+    if (report.pageFailure.kind != FailureKind::None) {
       status = kExitFailed;
-      std::cerr << "veltoma-cli: " << QuoteName(options.manuscriptPage) << ": " << report.pageError
-                << "\n";
+      std::cerr << "veltoma-cli: " << QuoteName(options.manuscriptPage) << ": "
+                << FailureText(report.pageFailure) << "\n";
     }
     if (options.json) {
       out.Write(text);

@@ -40,7 +40,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
   InputDecoder input(options.from);
   if (!input.Open(path)) {
     report.result = AnalyzeCannotOpen;
-    report.systemError = input.Error();
+    report.failure = AnalysisFailure(report.result, false, input.Error());
     return report;
   }
   input.CountBytesInto(bytesRead);
@@ -106,7 +106,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
       bracketContext.page = &page;
       observer.onCharacter = OnCharacter;
     } else {
-      report.pageError = page.Error();
+      report.pageFailure = Failure{FailureKind::Page, 0, page.Error()};
     }
   }
   report.result = AnalyzeText(*analysed, report.stats, &observer);
@@ -115,11 +115,15 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
   report.firstUnmappable = input.FirstUnmappable();
   report.utf16Guess = input.Utf16Guess();
   if (report.result != AnalyzeOk) {
-    report.systemError = analysed->Error();
-    report.readFailed = analysed->Failed();
+    report.failure = AnalysisFailure(report.result, analysed->Failed(), analysed->Error());
+    if (report.result == AnalyzeContainsNul && report.utf16Guess != InputEncoding::Auto) {
+      report.failure.detail = std::string(" (UTF-16 without a byte-order mark? try --from=") +
+                              EncodingName(report.utf16Guess) + ")";
+    }
     return report;  // a page begun is removed with page
   }
-  if (bracketContext.page != nullptr && !page.Finish()) report.pageError = page.Error();
+  if (bracketContext.page != nullptr && !page.Finish())
+    report.pageFailure = Failure{FailureKind::Page, 0, page.Error()};
   if (options.style) {
     report.style = style.Finish();
     report.styleLimits = options.styleLimits;

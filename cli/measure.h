@@ -10,6 +10,7 @@
 #include "analysis/text_stats.h"
 #include "cli/aozora.h"
 #include "cli/brackets.h"
+#include "cli/failure.h"
 #include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
 
@@ -17,16 +18,15 @@
 struct FileReport {
   std::string path;                  // the name as given; "-" for standard input
   AnalyzeResult result = AnalyzeOk;  // the analysis's result
-  int systemError = 0;               // the system's reason (errno) when the file could not be read
-  bool readFailed = false;           // the input was opened, but a read failed part way
-  TextStats stats{};                 // the tallies; complete only after AnalyzeOk
-  BracketPositions brackets;         // the corner brackets without a partner, after AnalyzeOk
+  Failure failure;            // why the input could not be analysed; kind None after AnalyzeOk
+  TextStats stats{};          // the tallies; complete only after AnalyzeOk
+  BracketPositions brackets;  // the corner brackets without a partner, after AnalyzeOk
   InputEncoding encoding = InputEncoding::ShiftJis;  // how the input was read
   std::int64_t unmappable = 0;  // characters without a Shift_JIS form or ill formed: each a 〓
   TextPosition firstUnmappable{0, 0};  // where the first of them stands; {0, 0} when none
   InputEncoding utf16Guess = InputEncoding::Auto;  // Utf16Le or Utf16Be when it looks like that
   std::optional<AozoraCounts> aozora;              // what --aozora took out, after AnalyzeOk
-  std::string pageError;              // why the --manuscript page was not written; "" when it was
+  Failure pageFailure;                // why the --manuscript page was not written; None when it was
   std::vector<FormatFigure> formats;  // with --format, after AnalyzeOk: each format named, in order
   std::optional<StyleResult> style;   // with --style, after AnalyzeOk
   StyleLimits styleLimits;            // the limits that style was checked against

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -147,12 +148,16 @@ TEST(TextReader, ReopensAfresh) {
   reader.Close();  // a second Close does nothing
 }
 
+// Each refusal comes with its reason as an errno value, on Windows as well.
 TEST(TextReader, RefusesWhatIsNoReadableFile) {
   TextReader reader;
-  EXPECT_FALSE(reader.Open(""));
-  EXPECT_FALSE(reader.Open((TempDir() + "/missing.txt").c_str()));
-  EXPECT_FALSE(reader.Open((TempDir() + "/no-such-folder/a.txt").c_str()));
+  for (const std::string& path :
+       {std::string(), TempDir() + "/missing.txt", TempDir() + "/no-such-folder/a.txt"}) {
+    EXPECT_FALSE(reader.Open(path.c_str())) << path;
+    EXPECT_EQ(reader.Error(), ENOENT) << path;
+  }
   EXPECT_FALSE(reader.Open(TempDir().c_str())) << "a folder";
+  EXPECT_NE(reader.Error(), 0) << "a folder";
   EXPECT_EQ(reader.Next(), -1) << "a refused reader holds nothing";
 }
 
@@ -187,6 +192,9 @@ TEST(TextReader, RefusesADevice) {
   TextReader reader;
   EXPECT_FALSE(reader.Open("/dev/null"));
   EXPECT_FALSE(reader.Open("/dev/zero"));
+  EXPECT_EQ(reader.Error(), ENODEV);
+  EXPECT_FALSE(reader.Open(TempDir().c_str()));
+  EXPECT_EQ(reader.Error(), EISDIR) << "a folder";
 }
 #endif
 

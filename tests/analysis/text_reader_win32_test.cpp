@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "analysis/text_reader.h"
@@ -34,6 +35,7 @@ TEST(TextReader, RefusesAFileThatAnotherProgramHoldsAgainstIt) {
 
     TextReader reader;
     EXPECT_FALSE(reader.Open(file.path()));
+    EXPECT_EQ(reader.Error(), EBUSY) << "a sharing violation";
 
     TerminateProcess(holder.hProcess, 0);
     WaitForSingleObject(holder.hProcess, 30000);
