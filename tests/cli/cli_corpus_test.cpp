@@ -235,8 +235,10 @@ TEST(VeltomaCliCorpus, ThreadsRefusedByTheSystemMeanFewerWorkers) {
     }
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
+  // The leak check of a sanitized build runs on a thread of its own, which the limit refuses.
   const std::string limited =
-      "ulimit -u 1 && exec " + CliCommand({"--json", "-j", "64", "--total", "-r", folder});
+      "ulimit -u 1 && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 && exec " +
+      CliCommand({"--json", "-j", "64", "--total", "-r", folder});
   const CliRun run = RunShell(as + "bash -c " + Quote(limited) + " </dev/null");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out).size(), 301U);
