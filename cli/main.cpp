@@ -21,7 +21,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int UsageError(const std::string& why) {
-  std::cerr << "veltoma-cli: " << why << "\n" << kUsage;
+  std::cerr << "veltoma-cli: " << why << "\n" << kTryHelp;
   return kExitUsage;
 }
 

@@ -1,9 +1,11 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 #include "cli/manuscript_formats_report.h"
 #include "cli/names.h"
@@ -44,16 +46,58 @@ const char kUsage[] =
     "  --help             show this text and exit\n"
     "  --version          show the version and exit\n"
     "\n"
+    "A value follows its option after = or as the next argument (--from=sjis or\n"
+    "--from sjis), -j and -r take theirs attached or apart (-j4 or -j 4), and a\n"
+    "long option may be shortened to a start that no other shares.\n"
+    "\n"
     "Exit status: 0 when every file was analysed, 1 when any could not be,\n"
     "2 for a usage error.\n";
 
+const char kTryHelp[] = "Try 'veltoma-cli --help' for more information.\n";
+
 namespace {
 
-// The value of an option written as NAME=VALUE, or nullptr when arg is not that option.
-const char* ValueOf(const char* arg, const char* name) {
-  const size_t length = std::strlen(name);
-  return std::strncmp(arg, name, length) == 0 && arg[length] == '=' ? arg + length + 1 : nullptr;
-}
+// The value of each long option without a short form, as getopt_long returns it: above every
+// byte, so that it never reads as a short option.
+enum LongOption : int {
+  kJsonOption = 256,
+  kEncodingOption,
+  kFromOption,
+  kAozoraOption,
+  kManuscriptOption,
+  kFormatOption,
+  kStyleOption,
+  kMaxSentenceOption,
+  kMaxCommasOption,
+  kMaxKanjiRunOption,
+  kTotalOption,
+  kHelpOption,
+  kVersionOption,
+};
+
+// The long options as getopt_long reads them: a value after = or as the next argument, and the
+// name shortened to any part that starts no other.
+constexpr option kLongOptions[] = {
+    {"json", no_argument, nullptr, kJsonOption},
+    {"encoding", required_argument, nullptr, kEncodingOption},
+    {"from", required_argument, nullptr, kFromOption},
+    {"aozora", no_argument, nullptr, kAozoraOption},
+    {"manuscript", required_argument, nullptr, kManuscriptOption},
+    {"format", required_argument, nullptr, kFormatOption},
+    {"style", no_argument, nullptr, kStyleOption},
+    {"max-sentence", required_argument, nullptr, kMaxSentenceOption},
+    {"max-commas", required_argument, nullptr, kMaxCommasOption},
+    {"max-kanji-run", required_argument, nullptr, kMaxKanjiRunOption},
+    {"total", no_argument, nullptr, kTotalOption},
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The short options: -h, and -j and -r with the value attached (-j4) or apart (-j 4). The
+// leading - hands each FILE over in its place among the options (so that the inputs keep the
+// order named, -r folders among them); the : tells a missing value from an unknown option.
+constexpr char kShortOptions[] = "-:hj:r:";
 
 bool ParseJobs(const char* text, int& jobs) {
   const char* end = text + std::strlen(text);
@@ -71,121 +115,214 @@ bool ParseLimit(const char* text, std::int32_t low, std::int32_t high, std::int3
   return true;
 }
 
-// A limit option of --style: its name, bounds and field.
+// A limit option of --style: its option, bounds and field.
 struct LimitOption {
-  const char* name;
+  int option;
   std::int32_t low;
   std::int32_t high;
   std::int32_t StyleLimits::*limit;
 };
 
 constexpr LimitOption kLimitOptions[] = {
-    {"--max-sentence", kMaxSentenceLow, kMaxSentenceHigh, &StyleLimits::sentence},
-    {"--max-commas", kMaxCommasLow, kMaxCommasHigh, &StyleLimits::commas},
-    {"--max-kanji-run", kMaxKanjiRunLow, kMaxKanjiRunHigh, &StyleLimits::kanjiRun},
+    {kMaxSentenceOption, kMaxSentenceLow, kMaxSentenceHigh, &StyleLimits::sentence},
+    {kMaxCommasOption, kMaxCommasLow, kMaxCommasHigh, &StyleLimits::commas},
+    {kMaxKanjiRunOption, kMaxKanjiRunLow, kMaxKanjiRunHigh, &StyleLimits::kanjiRun},
 };
+
+// The limit option of --style that option is; nullptr for another option.
+const LimitOption* LimitOptionOf(int option) {
+  for (const LimitOption& limit : kLimitOptions) {
+    if (limit.option == option) return &limit;
+  }
+  return nullptr;
+}
+
+// An option as written on the command line: "-j", "--from".
+std::string OptionName(int option) {
+  if (option < kJsonOption) return std::string("-") + static_cast<char>(option);
+  for (const struct option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == option) return std::string("--") + o.name;
+  }
+  return "";
+}
+
+// What the value of an option that takes one must be, as a usage error tells it.
+std::string Needs(int option) {
+  if (const LimitOption* limit = LimitOptionOf(option)) {
+    return "a number from " + std::to_string(limit->low) + " to " + std::to_string(limit->high);
+  }
+  switch (option) {
+    case 'j':
+      return "a number of threads from 1 to 1024";
+    case 'r':
+      return "a folder";
+    case kEncodingOption:
+      return "utf-8 or sjis";
+    case kFromOption:
+      return "auto, sjis, utf-8, utf-16le or utf-16be";
+    case kManuscriptOption:
+      return "the name of the page to write";
+    case kFormatOption:
+      return "genko, CxL, CxL:genko or CxL:wp, with C and L from 1 to 100";
+    default:
+      return "a value";
+  }
+}
+
+// Why an argument that getopt_long did not take is wrong: an option unknown, or shortened to
+// the start of more than one, or given a value it takes none of.
+std::string Refusal(const std::string& arg, int option) {
+  if (option >= kJsonOption) return OptionName(option) + " takes no value";
+  if (option == 0 && arg.rfind("--", 0) == 0) {
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    std::string starts;  // the long options that name starts, when more than one
+    int count = 0;
+    for (const struct option& o : kLongOptions) {
+      if (o.name == nullptr || name.empty() ||
+          std::strncmp(o.name, name.c_str(), name.size()) != 0) {
+        continue;
+      }
+      starts += std::string(count == 0 ? "" : ", ") + "--" + o.name;
+      ++count;
+    }
+    if (count > 1) return "ambiguous option " + QuoteName(arg) + " (" + starts + ")";
+  }
+  return "unknown option " + QuoteName(arg);
+}
 
 }  // namespace
 
 CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
                          std::string& error) {
-  bool optionsEnded = false;
-  const char* limitGiven = nullptr;  // the first limit of --style named
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    const std::string text = arg;
-    const char* value = nullptr;
-    if (optionsEnded || text.empty() || text[0] != '-' || text == "-") {
-      options.inputs.push_back(CliInput{text, false});
-    } else if (text == "--") {
-      optionsEnded = true;
-    } else if (text == "--json") {
-      options.json = true;
-    } else if (text == "--aozora") {
-      options.aozora = true;
-    } else if (text == "--total") {
-      options.total = true;
-    } else if (text == "--style") {
-      options.style = true;
-    } else if (text.rfind("--max-", 0) == 0 &&
-               std::any_of(std::begin(kLimitOptions), std::end(kLimitOptions),
-                           [&](const LimitOption& o) { return ValueOf(arg, o.name) != nullptr; })) {
-      for (const LimitOption& o : kLimitOptions) {
-        if ((value = ValueOf(arg, o.name)) == nullptr) continue;
-        if (!ParseLimit(value, o.low, o.high, options.styleLimits.*o.limit)) {
-          error = std::string(o.name) + " needs a number from " + std::to_string(o.low) + " to " +
-                  std::to_string(o.high);
+  // getopt_long takes the arguments as char* const[]; with the leading - of kShortOptions it
+  // reads them in order and moves none.
+  std::vector<char*> args;
+  args.reserve(static_cast<std::size_t>(argc) + 1);
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+  optind = 0;  // from the start, however often the program parses (the page does, each time)
+  opterr = 0;  // the messages are the program's own
+  bool pageGiven = false;
+  int limitGiven = 0;  // the first limit of --style named
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;  // the argument read next, which holds one option
+    const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
+    if (c == -1) {
+      if (optind == at + 1 && std::strcmp(args[at], "--") == 0) break;  // FILEs alone follow
+      // A - alone, which the browser's getopt_long stops at where glibc's hands it over.
+      if (optind < argc && std::strcmp(args[optind], "-") == 0) {
+        options.inputs.push_back(CliInput{args[optind++], false});
+        continue;
+      }
+      break;
+    }
+    const char* value = optarg;
+    switch (c) {
+      case 1:
+        options.inputs.push_back(CliInput{value, false});
+        break;
+      case 'r':
+        options.inputs.push_back(CliInput{value, true});
+        break;
+      case 'j':
+        if (!ParseJobs(value, options.jobs)) {
+          error = "-j needs " + Needs('j');
           return CliAction::UsageError;
         }
-        if (limitGiven == nullptr) limitGiven = o.name;
+        break;
+      case kJsonOption:
+        options.json = true;
+        break;
+      case kAozoraOption:
+        options.aozora = true;
+        break;
+      case kTotalOption:
+        options.total = true;
+        break;
+      case kStyleOption:
+        options.style = true;
+        break;
+      case kMaxSentenceOption:
+      case kMaxCommasOption:
+      case kMaxKanjiRunOption: {
+        const LimitOption& o = *LimitOptionOf(c);
+        if (!ParseLimit(value, o.low, o.high, options.styleLimits.*o.limit)) {
+          error = OptionName(c) + " needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        if (limitGiven == 0) limitGiven = c;
+        break;
       }
-    } else if (text == "--help" || text == "-h") {
-      return CliAction::Help;
-    } else if (text == "--version") {
-      return CliAction::Version;
-    } else if ((value = ValueOf(arg, "--encoding")) != nullptr) {
-      const std::string v = value;
-      if (v == "utf-8" || v == "utf8") {
-        options.tableEncoding = TableEncoding::Utf8;
-      } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
-        options.tableEncoding = TableEncoding::ShiftJis;
-      } else {
-        error = "unknown table encoding " + QuoteName(v) + " (utf-8 or sjis)";
+      case 'h':
+      case kHelpOption:
+        return CliAction::Help;
+      case kVersionOption:
+        return CliAction::Version;
+      case kEncodingOption: {
+        const std::string v = value;
+        if (v == "utf-8" || v == "utf8") {
+          options.tableEncoding = TableEncoding::Utf8;
+        } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
+          options.tableEncoding = TableEncoding::ShiftJis;
+        } else {
+          error = "unknown table encoding " + QuoteName(v) + " (" + Needs(c) + ")";
+          return CliAction::UsageError;
+        }
+        break;
+      }
+      case kFromOption: {
+        const std::string v = value;
+        if (v == "auto") {
+          options.from = InputEncoding::Auto;
+        } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
+          options.from = InputEncoding::ShiftJis;
+        } else if (v == "utf-8" || v == "utf8") {
+          options.from = InputEncoding::Utf8;
+        } else if (v == "utf-16le") {
+          options.from = InputEncoding::Utf16Le;
+        } else if (v == "utf-16be") {
+          options.from = InputEncoding::Utf16Be;
+        } else {
+          error = "unknown input encoding " + QuoteName(v) + " (" + Needs(c) + ")";
+          return CliAction::UsageError;
+        }
+        break;
+      }
+      case kManuscriptOption:
+        if (*value == '\0') {
+          error = "--manuscript needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        if (pageGiven) {
+          error = "--manuscript given more than once";
+          return CliAction::UsageError;
+        }
+        pageGiven = true;
+        options.manuscriptPage = value;
+        break;
+      case kFormatOption: {
+        std::string bad;
+        if (!ParseFormatList(value, options.formats, bad)) {
+          error = "unknown format " + QuoteName(bad) + " (" + Needs(c) + ")";
+          return CliAction::UsageError;
+        }
+        break;
+      }
+      case ':':
+        error = OptionName(optopt) + " needs " + Needs(optopt);
         return CliAction::UsageError;
-      }
-    } else if ((value = ValueOf(arg, "--from")) != nullptr) {
-      const std::string v = value;
-      if (v == "auto") {
-        options.from = InputEncoding::Auto;
-      } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
-        options.from = InputEncoding::ShiftJis;
-      } else if (v == "utf-8" || v == "utf8") {
-        options.from = InputEncoding::Utf8;
-      } else if (v == "utf-16le") {
-        options.from = InputEncoding::Utf16Le;
-      } else if (v == "utf-16be") {
-        options.from = InputEncoding::Utf16Be;
-      } else {
-        error =
-            "unknown input encoding " + QuoteName(v) + " (auto, sjis, utf-8, utf-16le or utf-16be)";
+      default:
+        error = Refusal(args[at], optopt);
         return CliAction::UsageError;
-      }
-    } else if ((value = ValueOf(arg, "--manuscript")) != nullptr) {
-      if (*value == '\0') {
-        error = "--manuscript needs the name of the page to write";
-        return CliAction::UsageError;
-      }
-      options.manuscriptPage = value;
-    } else if ((value = ValueOf(arg, "--format")) != nullptr) {
-      std::string bad;
-      if (!ParseFormatList(value, options.formats, bad)) {
-        error = "unknown format " + QuoteName(bad) +
-                " (genko, CxL, CxL:genko or CxL:wp, with C and L from 1 to 100)";
-        return CliAction::UsageError;
-      }
-    } else if (text == "-r") {
-      if (i + 1 >= argc) {
-        error = "-r needs a folder";
-        return CliAction::UsageError;
-      }
-      options.inputs.push_back(CliInput{argv[++i], true});
-    } else if (text == "-j" || text.rfind("-j", 0) == 0) {
-      const char* jobs = text == "-j" ? (i + 1 < argc ? argv[++i] : "") : arg + 2;
-      if (!ParseJobs(jobs, options.jobs)) {
-        error = "-j needs a number of threads from 1 to 1024";
-        return CliAction::UsageError;
-      }
-    } else {
-      error = "unknown option " + QuoteName(text);
-      return CliAction::UsageError;
     }
   }
+  for (; optind < argc; ++optind) options.inputs.push_back(CliInput{args[optind], false});
   if (options.inputs.empty()) {
     error = "no file given";
     return CliAction::UsageError;
   }
-  if (limitGiven != nullptr && !options.style) {
-    error = std::string(limitGiven) + " needs --style";
+  if (limitGiven != 0 && !options.style) {
+    error = OptionName(limitGiven) + " needs --style";
     return CliAction::UsageError;
   }
   if (std::count_if(options.inputs.begin(), options.inputs.end(), [](const CliInput& input) {

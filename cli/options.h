@@ -37,9 +37,13 @@ struct CliOptions {
 // What the command line asks the program to do.
 enum class CliAction { Measure, Help, Version, UsageError };
 
-// Reads the arguments into options; for UsageError, error says what is wrong.
+// Reads the arguments into options, with getopt_long, from the first each time it is called;
+// for UsageError, error says what is wrong in one line.
 CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
                          std::string& error);
 
 // The text of --help.
 extern const char kUsage[];
+
+// The line after the reason of a usage error, which points to --help.
+extern const char kTryHelp[];

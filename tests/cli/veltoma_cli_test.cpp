@@ -124,31 +124,94 @@ TEST(VeltomaCli, UsageAndVersion) {
     std::vector<std::string> args;
     int status;
     const char* outStart;
-    const char* errStart;
+    const char* err;  // the whole of standard error
   };
+  const std::string tryHelp = "Try 'veltoma-cli --help' for more information.\n";
   const UsageCase cases[] = {
-      {{}, 2, "", "veltoma-cli: no file given\nUsage: "},
-      {{"--bogus", "a.txt"}, 2, "", "veltoma-cli: unknown option --bogus\nUsage: "},
-      {{"--encoding=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown table encoding latin1"},
-      {{"--from=latin1", "a.txt"}, 2, "", "veltoma-cli: unknown input encoding latin1"},
+      {{}, 2, "", "veltoma-cli: no file given\n"},
+      {{"--bogus", "a.txt"}, 2, "", "veltoma-cli: unknown option --bogus\n"},
+      {{"--bogus=1", "a.txt"}, 2, "", "veltoma-cli: unknown option '--bogus=1'\n"},
+      {{"-x", "a.txt"}, 2, "", "veltoma-cli: unknown option -x\n"},
+      {{"--json=1", "a.txt"}, 2, "", "veltoma-cli: --json takes no value\n"},
+      {{"--max-", "a.txt"},
+       2,
+       "",
+       "veltoma-cli: ambiguous option --max- (--max-sentence, --max-commas, --max-kanji-run)\n"},
+      {{"--encoding=latin1", "a.txt"},
+       2,
+       "",
+       "veltoma-cli: unknown table encoding latin1 (utf-8 or sjis)\n"},
+      {{"--from", "latin1", "a.txt"},
+       2,
+       "",
+       "veltoma-cli: unknown input encoding latin1 (auto, sjis, utf-8, utf-16le or utf-16be)\n"},
+      {{"a.txt", "--from"},
+       2,
+       "",
+       "veltoma-cli: --from needs auto, sjis, utf-8, utf-16le or utf-16be\n"},
+      {{"a.txt", "-r"}, 2, "", "veltoma-cli: -r needs a folder\n"},
+      {{"-j", "0", "a.txt"}, 2, "", "veltoma-cli: -j needs a number of threads from 1 to 1024\n"},
+      {{"-j"}, 2, "", "veltoma-cli: -j needs a number of threads from 1 to 1024\n"},
+      {{"--manuscript=a.html", "--manuscript", "b.html", "a.txt"},
+       2,
+       "",
+       "veltoma-cli: --manuscript given more than once\n"},
       {{"--bogus\033[2J", "a.txt"}, 2, "", "veltoma-cli: unknown option '--bogus'$'\\033''[2J'\n"},
-      {{"--help"}, 0, "Usage: veltoma-cli", ""},
-      {{"--version"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
-      {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
       {{"-", "a.txt", "-"}, 2, "", "veltoma-cli: standard input (-) named more than once\n"},
+      {{"--help"}, 0, "Usage: veltoma-cli", ""},
+      {{"-h", "--bogus"}, 0, "Usage: veltoma-cli", ""},
+      {{"--vers"}, 0, "veltoma-cli " VELTOMA_VERSION "\n", ""},
+      {{"--", "--json"}, 1, "", "veltoma-cli: --json: cannot open: No such file or directory\n"},
   };
   for (const UsageCase& c : cases) {
     const CliRun run = RunCli(c.args);
     const std::string shown = c.args.empty() ? "(no arguments)" : c.args[0];
     EXPECT_EQ(run.status, c.status) << shown;
     EXPECT_EQ(run.out.rfind(c.outStart, 0), 0U) << shown << ": " << run.out;
-    EXPECT_EQ(run.err.rfind(c.errStart, 0), 0U) << shown << ": " << run.err;
+    // A usage error is its reason and the pointer to --help, nothing more.
+    EXPECT_EQ(run.err, c.err + (c.status == 2 ? tryHelp : "")) << shown;
   }
   const std::string help = RunCli({"--help"}).out;
   for (const char* from :
        {"--from=auto", "--from=sjis", "--from=utf-8", "--from=utf-16le", "--from=utf-16be"}) {
     EXPECT_NE(help.find(from), std::string::npos) << from;
   }
+}
+
+TEST(VeltomaCli, AValueAfterEqualsAttachedOrApartIsTheSame) {
+  TempFile text(ShiftJis("「あ」、い。\n"));
+  const std::string folder = TempDir() + "/values";
+  std::filesystem::create_directories(folder + "/t1");
+  std::ofstream(folder + "/t1/a.txt") << ShiftJis("かな。");
+  const std::string page = TempDir() + "/values.html";
+  const std::string path = text.path();
+  // Each pair must give the same output; the first of each is the form the manual shows.
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs = {
+      {{"--from=sjis", "--json", path}, {"--from", "sjis", "--json", path}},
+      {{"--encoding=sjis", path}, {"--encoding", "sjis", path}},
+      {{"--format=20x20,genko", "--json", path}, {"--format", "20x20,genko", "--json", path}},
+      {{"--style", "--max-sentence=2", "--json", path},
+       {"--style", "--max-sentence", "2", "--json", path}},
+      {{"-j", "4", "--json", "-r", folder}, {"-j4", "--json", "-r" + folder}},
+      {{"--json", "--aozora", path}, {"--js", "--ao", path}},
+      {{"--manuscript=" + page, "--json", path}, {"--manuscript", page, "--json", path}},
+  };
+  for (const auto& [equals, apart] : pairs) {
+    const CliRun a = RunCli(equals);
+    const std::string pageA = ReadFile(page);
+    std::filesystem::remove(page);
+    const CliRun b = RunCli(apart);
+    EXPECT_EQ(a.status, 0) << equals[0] << ": " << a.err;
+    EXPECT_FALSE(a.out.empty()) << equals[0];
+    EXPECT_EQ(a.out, b.out) << apart[0];
+    EXPECT_EQ(a.err, b.err) << apart[0];
+    EXPECT_EQ(pageA, ReadFile(page)) << apart[0];
+    std::filesystem::remove(page);
+  }
+  // -r with its folder attached, the folder's name beginning with t: a folder, not options.
+  const CliRun attached = RunShell("cd " + Quote(folder) + " && " + CliCommand({"--json", "-rt1"}));
+  EXPECT_EQ(attached.status, 0) << attached.err;
+  EXPECT_EQ(nlohmann::json::parse(attached.out)["file"], "t1/a.txt");
 }
 
 TEST(VeltomaCli, RealTextsInBothForms) {
