@@ -9,18 +9,13 @@
 // reading), MeasureFile with --from=sjis and MeasureFile with --from=auto. Each
 // keeps its best round, so that a noisy machine slows all three alike. With
 // --check the exit status tells whether auto stayed within 5 % of sjis.
-#include <sys/stat.h>
-
-#include <charconv>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
-#include "bench/prose.h"
+#include "bench/cost_bench.h"
 #include "cli/measure.h"
 
 namespace {
@@ -28,11 +23,6 @@ namespace {
 constexpr double kMaxRatio = 1.05;
 
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
 
 // One way of reading the file; false when the analysis failed.
 enum class Way { AnalyzeFile, Sjis, Auto };
@@ -55,23 +45,6 @@ double Time(Way way, const std::string& path, int times) {
     if (!MeasureOnce(way, path)) return -1;
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Writes at least minBytes of English lines in ASCII, which detection reads as Shift_JIS.
-bool WriteAsciiFile(const std::string& path, std::int64_t minBytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  static const char kLine[] = "The quick brown fox jumps over the lazy dog, 12 times.\r\n";
-  for (std::int64_t written = 0; written < minBytes; written += sizeof kLine - 1) {
-    std::fputs(kLine, file);
-  }
-  return std::fclose(file) == 0;
-}
-
-bool ParseCount(const char* text, int& value) {
-  const char* end = text + std::strlen(text);
-  const auto parsed = std::from_chars(text, end, value);
-  return parsed.ec == std::errc() && parsed.ptr == end && value > 0;
 }
 
 // Measures one file in the three ways; whether auto stayed within kMaxRatio of sjis.
@@ -102,41 +75,22 @@ bool Compare(const std::string& path, int times, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int mib = 16;
-  int repeat = 9;
-  bool check = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    int* count = arg == "--mib" ? &mib : arg == "--repeat" ? &repeat : nullptr;
-    if (count != nullptr && i + 1 < argc && ParseCount(argv[i + 1], *count)) {
-      ++i;
-    } else if (arg == "--check") {
-      check = true;
-    } else {
-      std::fputs(
-          "Usage: veltoma-detect-bench [--mib N] [--repeat N] [--check]\n"
-          "Times --from=auto against --from=sjis on Shift_JIS prose: one file of N MiB\n"
-          "(16 by default), one of 16 KiB analysed 256 times a round, and N MiB of ASCII.\n",
-          stderr);
-      return 2;
-    }
+  CostBenchOptions options;
+  if (!ParseCostBenchOptions(argc, argv, options)) {
+    std::fputs(
+        "Usage: veltoma-detect-bench [--mib N] [--repeat N] [--check]\n"
+        "Times --from=auto against --from=sjis on Shift_JIS prose: one file of N MiB\n"
+        "(16 by default), one of 16 KiB analysed 256 times a round, and N MiB of ASCII.\n",
+        stderr);
+    return 2;
   }
-  mkdir(VELTOMA_BENCH_TEMP_DIR, 0755);
-  const std::string large = std::string(VELTOMA_BENCH_TEMP_DIR) + "/prose-" + Int(mib) + ".txt";
-  const std::string small = std::string(VELTOMA_BENCH_TEMP_DIR) + "/prose-16k.txt";
-  const std::int64_t largeBytes = std::int64_t{mib} << 20;
-  if ((FileSize(large) < largeBytes && !WriteProseFile(large.c_str(), largeBytes)) ||
-      (FileSize(small) < 16384 && !WriteProseFile(small.c_str(), 16384))) {
-    std::fputs("veltoma-detect-bench: cannot write the prose files\n", stderr);
+  CostBenchTexts texts;
+  if (!PrepareCostBenchTexts(VELTOMA_BENCH_TEMP_DIR, options.mib, texts)) {
+    std::fputs("veltoma-detect-bench: cannot write the texts\n", stderr);
     return 1;
   }
-  const std::string ascii = std::string(VELTOMA_BENCH_TEMP_DIR) + "/ascii-" + Int(mib) + ".txt";
-  if (FileSize(ascii) < largeBytes && !WriteAsciiFile(ascii, largeBytes)) {
-    std::fputs("veltoma-detect-bench: cannot write the ASCII file\n", stderr);
-    return 1;
-  }
-  const bool largeMet = Compare(large, 1, repeat);
-  const bool smallMet = Compare(small, 256, repeat);
-  const bool asciiMet = Compare(ascii, 1, repeat);
-  return !check || (largeMet && smallMet && asciiMet) ? 0 : 1;
+  const bool largeMet = Compare(texts.large, 1, options.repeat);
+  const bool smallMet = Compare(texts.small, 256, options.repeat);
+  const bool asciiMet = Compare(texts.ascii, 1, options.repeat);
+  return !options.check || (largeMet && smallMet && asciiMet) ? 0 : 1;
 }

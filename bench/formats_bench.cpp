@@ -7,19 +7,14 @@
 // itself), round after round in turn with the files in the page cache, and takes the median of
 // the rounds for each. With --check the exit status tells whether three formats
 // stayed within 1.5 times the time without.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_numbers.h"
-#include "bench/prose.h"
+#include "bench/cost_bench.h"
 #include "cli/measure.h"
 
 namespace {
@@ -27,21 +22,6 @@ namespace {
 constexpr double kMaxRatio = 1.5;
 
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
-}
-
-bool WriteAsciiFile(const std::string& path, std::int64_t minBytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  static const char kLine[] = "The quick brown fox jumps over the lazy dog, 12 times.\r\n";
-  for (std::int64_t written = 0; written < minBytes; written += sizeof kLine - 1) {
-    std::fputs(kLine, file);
-  }
-  return std::fclose(file) == 0;
-}
 
 // The seconds that times measurements take with options, or -1 when one failed.
 double Time(const CliOptions& options, const std::string& path, int times) {
@@ -51,11 +31,6 @@ double Time(const CliOptions& options, const std::string& path, int times) {
     if (report.result != AnalyzeOk || report.formats.size() != options.formats.size()) return -1;
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Times three formats against none on one file; whether they stayed within kMaxRatio.
@@ -70,68 +45,38 @@ bool Compare(const std::string& path, int times, int repeat,
     ParseFormat(spec, with.formats.back());
     named += (named.empty() ? "" : ",") + std::string(spec);
   }
-  std::vector<double> plain;
-  std::vector<double> formats;
-  for (int round = -1; round < repeat; ++round) {  // round -1 warms the cache, untimed
-    // Alternating which goes first, so that neither always follows the other.
-    const bool formatsFirst = round % 2 != 0;
-    const double a = Time(formatsFirst ? with : without, path, times);
-    const double b = Time(formatsFirst ? without : with, path, times);
-    if (a < 0 || b < 0) {
-      Print("veltoma-formats-bench: " + path + " could not be measured");
-      return false;
-    }
-    if (round < 0) continue;
-    plain.push_back(formatsFirst ? b : a);
-    formats.push_back(formatsFirst ? a : b);
+  double plain = 0;
+  double formats = 0;
+  if (!AlternatingMedians(
+          repeat, [&](bool three) { return Time(three ? with : without, path, times); }, plain,
+          formats)) {
+    Print("veltoma-formats-bench: " + path + " could not be measured");
+    return false;
   }
-  const double ratio = Median(formats) / Median(plain);
+  const double ratio = formats / plain;
   Print(path + ", " + Int(FileSize(path)) + " bytes, " + Int(times) +
         " time(s) a round, median of " + Int(repeat) + " rounds:");
-  Print("  without --format                      " + Fixed(Median(plain) * 1000, 3) + " ms");
+  Print("  without --format                      " + Fixed(plain * 1000, 3) + " ms");
   Print("  --format=" + named + std::string(29 - std::min<size_t>(29, named.size()), ' ') +
-        Fixed(Median(formats) * 1000, 3) + " ms");
+        Fixed(formats * 1000, 3) + " ms");
   Print("  three formats / none " + Fixed(ratio, 3) + " (at most " + Fixed(kMaxRatio, 2) + ")");
   return ratio <= kMaxRatio;
-}
-
-bool ParseCount(const char* text, int& value) {
-  const char* end = text + std::strlen(text);
-  const auto parsed = std::from_chars(text, end, value);
-  return parsed.ec == std::errc() && parsed.ptr == end && value > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int mib = 16;
-  int repeat = 9;
-  bool check = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    int* count = arg == "--mib" ? &mib : arg == "--repeat" ? &repeat : nullptr;
-    if (count != nullptr && i + 1 < argc && ParseCount(argv[i + 1], *count)) {
-      ++i;
-    } else if (arg == "--check") {
-      check = true;
-    } else {
-      std::fputs(
-          "Usage: veltoma-formats-bench [--mib N] [--repeat N] [--check]\n"
-          "Times MeasureFile with three --format formats against none: Shift_JIS prose of\n"
-          "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
-          stderr);
-      return 2;
-    }
+  CostBenchOptions options;
+  if (!ParseCostBenchOptions(argc, argv, options)) {
+    std::fputs(
+        "Usage: veltoma-formats-bench [--mib N] [--repeat N] [--check]\n"
+        "Times MeasureFile with three --format formats against none: Shift_JIS prose of\n"
+        "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
+        stderr);
+    return 2;
   }
-  mkdir(VELTOMA_BENCH_TEMP_DIR, 0755);
-  const std::string dir = VELTOMA_BENCH_TEMP_DIR;
-  const std::string large = dir + "/prose-" + Int(mib) + ".txt";
-  const std::string small = dir + "/prose-16k.txt";
-  const std::string ascii = dir + "/ascii-" + Int(mib) + ".txt";
-  const std::int64_t largeBytes = std::int64_t{mib} << 20;
-  if ((FileSize(large) < largeBytes && !WriteProseFile(large.c_str(), largeBytes)) ||
-      (FileSize(small) < 16384 && !WriteProseFile(small.c_str(), 16384)) ||
-      (FileSize(ascii) < largeBytes && !WriteAsciiFile(ascii, largeBytes))) {
+  CostBenchTexts texts;
+  if (!PrepareCostBenchTexts(VELTOMA_BENCH_TEMP_DIR, options.mib, texts)) {
     std::fputs("veltoma-formats-bench: cannot write the texts\n", stderr);
     return 1;
   }
@@ -139,9 +84,9 @@ int main(int argc, char** argv) {
   bool met = true;
   for (const std::vector<const char*>& specs :
        {std::vector<const char*>{"genko", "30x40", "42x34"}, {"30x40", "42x34", "40x40:genko"}}) {
-    met = Compare(large, 1, repeat, specs) && met;
-    met = Compare(small, 256, repeat, specs) && met;
-    met = Compare(ascii, 1, repeat, specs) && met;
+    met = Compare(texts.large, 1, options.repeat, specs) && met;
+    met = Compare(texts.small, 256, options.repeat, specs) && met;
+    met = Compare(texts.ascii, 1, options.repeat, specs) && met;
   }
-  return !check || met ? 0 : 1;
+  return !options.check || met ? 0 : 1;
 }

@@ -1,0 +1,36 @@
+// What the benchmarks of an option's cost share: their options, their three texts, and the
+// timing of a run with the option against one without, in alternating order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The options every cost benchmark takes: --mib N, --repeat N, --check.
+struct CostBenchOptions {
+  int mib = 16;        // the size of the large prose and of the ASCII text, in MiB
+  int repeat = 9;      // the timed rounds
+  bool check = false;  // whether the exit status tells if the target was met
+};
+
+// Reads argv into options; false on anything it does not know, or a count that is not positive.
+bool ParseCostBenchOptions(int argc, char** argv, CostBenchOptions& options);
+
+// The three texts a cost benchmark measures, in its temporary folder.
+struct CostBenchTexts {
+  std::string large;  // mib MiB of Shift_JIS prose, measured once a round
+  std::string small;  // 16 KiB of the same prose, measured 256 times a round
+  std::string ascii;  // mib MiB of English in ASCII, measured once a round
+};
+
+// Writes those of the three texts that are not in dir yet; false when one cannot be written.
+bool PrepareCostBenchTexts(const std::string& dir, int mib, CostBenchTexts& texts);
+
+// The size of the file at path, or -1 when it cannot be read.
+std::int64_t FileSize(const std::string& path);
+
+// The medians, in seconds, of `repeat` rounds of time(false) and time(true), after one untimed
+// round that fills the cache; each round alternates which goes first. time returns a negative
+// number when its run failed, and then this returns false.
+bool AlternatingMedians(int repeat, const std::function<double(bool with)>& time, double& without,
+                        double& with);
