@@ -35,8 +35,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
-
 bool ParseCostBenchOptions(int argc, char** argv, CostBenchOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,6 +59,21 @@ bool PrepareCostBenchTexts(const std::string& dir, int mib, CostBenchTexts& text
   return (FileSize(texts.large) >= largeBytes || WriteProseFile(texts.large.c_str(), largeBytes)) &&
          (FileSize(texts.small) >= 16384 || WriteProseFile(texts.small.c_str(), 16384)) &&
          (FileSize(texts.ascii) >= largeBytes || WriteAsciiFile(texts.ascii, largeBytes));
+}
+
+}  // namespace
+
+int SetUpCostBench(int argc, char** argv, const char* name, const char* what,
+                   const std::string& dir, CostBenchOptions& options, CostBenchTexts& texts) {
+  if (!ParseCostBenchOptions(argc, argv, options)) {
+    std::fprintf(stderr, "Usage: %s [--mib N] [--repeat N] [--check]\n%s", name, what);
+    return 2;
+  }
+  if (!PrepareCostBenchTexts(dir, options.mib, texts)) {
+    std::fprintf(stderr, "%s: cannot write the texts\n", name);
+    return 1;
+  }
+  return -1;
 }
 
 std::int64_t FileSize(const std::string& path) {

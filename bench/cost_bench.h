@@ -13,9 +13,6 @@ struct CostBenchOptions {
   bool check = false;  // whether the exit status tells if the target was met
 };
 
-// Reads argv into options; false on anything it does not know, or a count that is not positive.
-bool ParseCostBenchOptions(int argc, char** argv, CostBenchOptions& options);
-
 // The three texts a cost benchmark measures, in its temporary folder.
 struct CostBenchTexts {
   std::string large;  // mib MiB of Shift_JIS prose, measured once a round
@@ -23,8 +20,11 @@ struct CostBenchTexts {
   std::string ascii;  // mib MiB of English in ASCII, measured once a round
 };
 
-// Writes those of the three texts that are not in dir yet; false when one cannot be written.
-bool PrepareCostBenchTexts(const std::string& dir, int mib, CostBenchTexts& texts);
+// Reads argv into options and writes those of the texts that are not in dir yet. Returns -1
+// when the benchmark can go on; otherwise the exit status, after the usage ("Usage: name
+// [--mib N] [--repeat N] [--check]", then what) for an option it does not know, or the failure.
+int SetUpCostBench(int argc, char** argv, const char* name, const char* what,
+                   const std::string& dir, CostBenchOptions& options, CostBenchTexts& texts);
 
 // The size of the file at path, or -1 when it cannot be read.
 std::int64_t FileSize(const std::string& path);

@@ -76,19 +76,13 @@ bool Compare(const std::string& path, int times, int repeat) {
 
 int main(int argc, char** argv) {
   CostBenchOptions options;
-  if (!ParseCostBenchOptions(argc, argv, options)) {
-    std::fputs(
-        "Usage: veltoma-detect-bench [--mib N] [--repeat N] [--check]\n"
-        "Times --from=auto against --from=sjis on Shift_JIS prose: one file of N MiB\n"
-        "(16 by default), one of 16 KiB analysed 256 times a round, and N MiB of ASCII.\n",
-        stderr);
-    return 2;
-  }
   CostBenchTexts texts;
-  if (!PrepareCostBenchTexts(VELTOMA_BENCH_TEMP_DIR, options.mib, texts)) {
-    std::fputs("veltoma-detect-bench: cannot write the texts\n", stderr);
-    return 1;
-  }
+  const int status = SetUpCostBench(
+      argc, argv, "veltoma-detect-bench",
+      "Times --from=auto against --from=sjis on Shift_JIS prose: one file of N MiB\n"
+      "(16 by default), one of 16 KiB analysed 256 times a round, and N MiB of ASCII.\n",
+      VELTOMA_BENCH_TEMP_DIR, options, texts);
+  if (status >= 0) return status;
   const bool largeMet = Compare(texts.large, 1, options.repeat);
   const bool smallMet = Compare(texts.small, 256, options.repeat);
   const bool asciiMet = Compare(texts.ascii, 1, options.repeat);

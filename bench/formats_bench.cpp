@@ -67,19 +67,13 @@ bool Compare(const std::string& path, int times, int repeat,
 
 int main(int argc, char** argv) {
   CostBenchOptions options;
-  if (!ParseCostBenchOptions(argc, argv, options)) {
-    std::fputs(
-        "Usage: veltoma-formats-bench [--mib N] [--repeat N] [--check]\n"
-        "Times MeasureFile with three --format formats against none: Shift_JIS prose of\n"
-        "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
-        stderr);
-    return 2;
-  }
   CostBenchTexts texts;
-  if (!PrepareCostBenchTexts(VELTOMA_BENCH_TEMP_DIR, options.mib, texts)) {
-    std::fputs("veltoma-formats-bench: cannot write the texts\n", stderr);
-    return 1;
-  }
+  const int status = SetUpCostBench(
+      argc, argv, "veltoma-formats-bench",
+      "Times MeasureFile with three --format formats against none: Shift_JIS prose of\n"
+      "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
+      VELTOMA_BENCH_TEMP_DIR, options, texts);
+  if (status >= 0) return status;
   // The window's sheets and two contests' pages; then three formats that all need counting.
   bool met = true;
   for (const std::vector<const char*>& specs :

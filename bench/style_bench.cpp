@@ -56,19 +56,13 @@ bool Compare(const std::string& path, int times, int repeat) {
 
 int main(int argc, char** argv) {
   CostBenchOptions options;
-  if (!ParseCostBenchOptions(argc, argv, options)) {
-    std::fputs(
-        "Usage: veltoma-style-bench [--mib N] [--repeat N] [--check]\n"
-        "Times MeasureFile with --style against without: Shift_JIS prose of\n"
-        "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
-        stderr);
-    return 2;
-  }
   CostBenchTexts texts;
-  if (!PrepareCostBenchTexts(VELTOMA_BENCH_TEMP_DIR, options.mib, texts)) {
-    std::fputs("veltoma-style-bench: cannot write the texts\n", stderr);
-    return 1;
-  }
+  const int status =
+      SetUpCostBench(argc, argv, "veltoma-style-bench",
+                     "Times MeasureFile with --style against without: Shift_JIS prose of\n"
+                     "N MiB (16 by default), 16 KiB of it 256 times a round, and N MiB of ASCII.\n",
+                     VELTOMA_BENCH_TEMP_DIR, options, texts);
+  if (status >= 0) return status;
   bool met = Compare(texts.large, 1, options.repeat);
   met = Compare(texts.small, 256, options.repeat) && met;
   met = Compare(texts.ascii, 1, options.repeat) && met;

@@ -4,26 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/analysis/reference_helpers.h"
+
 namespace {
-
-// The fuzz target's coverage is that of the analysis under test: the reference,
-// which it runs on every input too, is left out of it, and so out of the
-// compares that the fuzzer traces.
-#if defined(__clang__)
-#define VELTOMA_NOT_COVERED __attribute__((no_sanitize("coverage")))
-#else
-#define VELTOMA_NOT_COVERED
-#endif
-
-VELTOMA_NOT_COVERED bool In(int c, std::initializer_list<int> codes) {
-  // A plain loop, not std::any_of: a function template's copy would not be left out.
-  for (const int code : codes) {  // NOLINT(readability-use-anyofallof)
-    if (c == code) return true;
-  }
-  return false;
-}
-
-VELTOMA_NOT_COVERED bool Between(int c, int low, int high) { return low <= c && c <= high; }
 
 // The naive analysis; column receives the cells used at the end, which hanging punctuation
 // takes past 20.

@@ -1,25 +1,10 @@
 #include "tests/analysis/reference_style.h"
 
 #include <cstdint>
-#include <initializer_list>
+
+#include "tests/analysis/reference_helpers.h"
 
 namespace {
-
-// Left out of the fuzz target's coverage, as the reference of the tallies is.
-#if defined(__clang__)
-#define VELTOMA_NOT_COVERED __attribute__((no_sanitize("coverage")))
-#else
-#define VELTOMA_NOT_COVERED
-#endif
-
-VELTOMA_NOT_COVERED bool In(int c, std::initializer_list<int> codes) {
-  for (const int code : codes) {  // NOLINT(readability-use-anyofallof)
-    if (c == code) return true;
-  }
-  return false;
-}
-
-VELTOMA_NOT_COVERED bool Between(int c, int low, int high) { return low <= c && c <= high; }
 
 struct Character {
   int code;
