@@ -1,14 +1,12 @@
 #include "cli/corpus.h"
 
-#include <dirent.h>
 #include <sched.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <new>
@@ -23,6 +21,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Whether a file name ends in .txt, in any case.
 bool IsTextFileName(const char* name) {
   const size_t length = std::char_traits<char>::length(name);
@@ -34,31 +34,26 @@ bool IsTextFileName(const char* name) {
 
 // Adds the .txt files below folder to files, and the folders that cannot be read with their reason.
 void CollectTextFiles(const std::string& folder, std::vector<CorpusEntry>& files) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) {
-    files.push_back(CorpusEntry{folder, errno});
+  std::error_code error;
+  fs::directory_iterator entry(folder, error);
+  if (error) {
+    files.push_back(CorpusEntry{folder, error.value()});
     return;
   }
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   std::vector<std::string> folders;
-  errno = 0;
-  // readdir_r is deprecated; a DIR stream of this thread's own is safe with readdir.
-  while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = prefix + name;
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
-      files.push_back(CorpusEntry{path, errno});
-    } else if (S_ISDIR(status.st_mode)) {
-      folders.push_back(path);
-    } else if (S_ISREG(status.st_mode) && IsTextFileName(entry->d_name)) {
-      files.push_back(CorpusEntry{path, 0});
+  for (; entry != fs::directory_iterator(); entry.increment(error)) {
+    // The entry itself, not what a symbolic link points to: links are not followed.
+    const fs::file_type type = entry->symlink_status(error).type();
+    std::string path = entry->path().string();
+    if (error) {
+      files.push_back(CorpusEntry{std::move(path), error.value()});
+    } else if (type == fs::file_type::directory) {
+      folders.push_back(std::move(path));
+    } else if (type == fs::file_type::regular && IsTextFileName(entry->path().filename().c_str())) {
+      files.push_back(CorpusEntry{std::move(path), 0});
     }
-    errno = 0;
   }
-  if (errno != 0) files.push_back(CorpusEntry{folder, errno});
-  closedir(dir);
+  if (error) files.push_back(CorpusEntry{folder, error.value()});
   for (const std::string& below : folders) CollectTextFiles(below, files);
 }
 
@@ -188,8 +183,9 @@ class Workers {
 std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs) {
   std::vector<CorpusEntry> entries;
   for (const CliInput& input : inputs) {
-    struct stat status {};
-    if (!input.recursive || (stat(input.path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))) {
+    std::error_code error;
+    const fs::file_type type = fs::status(input.path, error).type();  // a link to a folder is one
+    if (!input.recursive || (!error && type != fs::file_type::directory)) {
       entries.push_back(CorpusEntry{input.path, 0});
       continue;
     }
