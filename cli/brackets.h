@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 // A place in the text: line 1 + the line breaks before it, column 1 + the characters before it.
@@ -19,15 +21,52 @@ struct LoneBracket {
   TextPosition at;  // where it stands
 };
 
-// The brackets without a partner, each list in text order.
-struct BracketPositions {
-  std::vector<LoneBracket> unopened;  // closing brackets with no opening bracket open before them
-  std::vector<LoneBracket> unclosed;  // opening brackets never closed
+// A lone bracket in eight bytes, as a long list keeps it: the line in 32 bits, the column in 31
+// and whether the bracket is the half-width one. A place beyond them (a text of more than 4 GiB)
+// keeps the largest line or column.
+class PackedBracket {
+ public:
+  // Packs a bracket of the code's kind.
+  explicit PackedBracket(const LoneBracket& bracket);
+
+  // The bracket again, its code told by the kind of list it is in.
+  LoneBracket Unpacked(bool opening) const;
+
+ private:
+  std::uint32_t line_;
+  std::uint32_t column_;  // the top bit: the half-width bracket
 };
 
+// One list of lone brackets: how many, the first ones for the table and, when kept, every place.
+struct BracketList {
+  std::int64_t count = 0;            // how many brackets the list holds
+  std::vector<LoneBracket> first;    // the first kBracketsShown of them, in text order
+  std::deque<PackedBracket> places;  // all of them in text order, when every place is kept
+  bool opening = false;              // the list holds opening brackets
+
+  // Every place kept, unpacked, in text order.
+  std::vector<LoneBracket> All() const;
+};
+
+// The brackets without a partner.
+struct BracketPositions {
+  BracketList unopened;  // closing brackets with no opening bracket open before them
+  BracketList unclosed;  // opening brackets never closed
+};
+
+// The places of a list that the table shows; the rest are summed up in one line.
+constexpr std::size_t kBracketsShown = 10;
+
 // Pairs corner brackets as a stack, any opening bracket with any closing one, as they come.
+//
+// Each list keeps its count and its first kBracketsShown brackets; for the opening brackets
+// those are the bottom of the stack. With allPlaces, each also keeps every place, eight bytes
+// each.
 class BracketTracker {
  public:
+  // A tracker that keeps every place when allPlaces, else only the first ones.
+  explicit BracketTracker(bool allPlaces) : allPlaces_(allPlaces) {}
+
   // Takes the next bracket of the text (code 「 ｢ 」 or ｣) at its place.
   void Bracket(int code, TextPosition at);
 
@@ -35,6 +74,16 @@ class BracketTracker {
   BracketPositions Finish();
 
  private:
-  std::vector<LoneBracket> open_;      // opening brackets not yet closed, the innermost last
-  std::vector<LoneBracket> unopened_;  // closing brackets that found nothing open
+  bool allPlaces_;
+  std::int64_t depth_ = 0;           // opening brackets open now
+  std::vector<LoneBracket> bottom_;  // the first kBracketsShown of them
+  std::deque<PackedBracket> open_;   // all of them, when every place is kept
+  BracketList unopened_;             // closing brackets that found nothing open
 };
+
+// The length of what AppendBracketsJson writes, so that a caller can make room for it once.
+std::size_t BracketsJsonLength(const BracketPositions& brackets);
+
+// Appends {"unopened":[[line,column],...],"unclosed":[[line,column],...]} to json, written from
+// the places without a document made of them.
+void AppendBracketsJson(const BracketPositions& brackets, std::string& json);

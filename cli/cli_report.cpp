@@ -122,7 +122,7 @@ std::string RenderJson(const FileReport& report) {
     line["rows"] = rows;
     line["manuscript"] = ManuscriptJson(report.stats);
     if (!report.formats.empty()) line["formats"] = FormatsJson(report.formats);
-    line["brackets"] = BracketsJson(report.brackets);
+    line["brackets"] = nullptr;  // its places are written below, without a document made of them
     if (report.style) {
       line["style"] = StyleJson(*report.style, StyleBasisOf(report.stats), report.styleLimits);
     }
@@ -134,8 +134,20 @@ std::string RenderJson(const FileReport& report) {
     }
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
-  return EscapeC1InJson(
-      line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  const std::string json =
+      EscapeC1InJson(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  // The key's quotes cannot stand unescaped inside a string, so this finds the key itself.
+  static const char kPlaceholder[] = "\"brackets\":null";
+  const std::size_t at = report.result == AnalyzeOk ? json.rfind(kPlaceholder) : std::string::npos;
+  if (at == std::string::npos) return json;
+  const std::size_t rest = at + sizeof kPlaceholder - 1;
+  std::string whole;
+  // Room for the line end that the caller adds, so that a long list is not copied again.
+  whole.reserve(json.size() + BracketsJsonLength(report.brackets) + 1);
+  whole.append(json, 0, at).append("\"brackets\":");
+  AppendBracketsJson(report.brackets, whole);
+  whole.append(json, rest);
+  return whole;
 }
 
 std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding) {

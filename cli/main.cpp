@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  options.allBracketPlaces = options.json;  // the table shows only the first places
   ReportOutput out;
   // The files in the order named, each folder of -r as its .txt files; on -j threads.
   const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs);

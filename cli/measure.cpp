@@ -91,7 +91,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
     open(reader, InputDecoder::ReadBlock, &input);
   }
 
-  BracketTracker brackets;
+  BracketTracker brackets(options.allBracketPlaces);
   ManuscriptPage page;
   BracketContext bracketContext{&brackets, aozora ? &*aozora : nullptr, nullptr};
   AnalysisObserver observer;

@@ -27,6 +27,7 @@ struct CliOptions {
   bool aozora = false;                                // --aozora: strip Aozora Bunko markup first
   bool total = false;                                 // --total: sums over all files at the end
   int jobs = 0;                           // -j N: threads; 0 for the processors available
+  bool allBracketPlaces = true;           // every lone bracket's place is kept, as JSON lists them
   std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
   std::vector<ManuscriptFormat> formats;  // --format=SPEC: the page formats, in the order named
   bool style = false;                     // --style: dialogue, sentences, runs and readability

@@ -20,24 +20,16 @@ std::string BracketBytes(int code) {
                       : std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-nlohmann::ordered_json PlacesJson(const std::vector<LoneBracket>& list) {
-  nlohmann::ordered_json places = nlohmann::ordered_json::array();
-  for (const LoneBracket& bracket : list) places.push_back({bracket.at.line, bracket.at.column});
-  return places;
-}
-
 // The heading and places of one list, in UTF-8; nothing when the list is empty.
-std::string PlacesText(const char* heading, const std::vector<LoneBracket>& list) {
-  if (list.empty()) return "";
-  std::string text =
-      std::string(heading) + ": " + Number(static_cast<std::int64_t>(list.size())) + "箇所\n";
-  for (size_t i = 0; i < list.size() && i < kBracketsShown; ++i) {
-    const LoneBracket& bracket = list[i];
+std::string PlacesText(const char* heading, const BracketList& list) {
+  if (list.count == 0) return "";
+  std::string text = std::string(heading) + ": " + Number(list.count) + "箇所\n";
+  for (const LoneBracket& bracket : list.first) {
     text += "  " + Number(bracket.at.line) + "行" + Number(bracket.at.column) + "字目 " +
             ShiftJisToUtf8(BracketBytes(bracket.code)) + "\n";
   }
-  if (list.size() > kBracketsShown) {
-    text += "  ほか " + Number(static_cast<std::int64_t>(list.size() - kBracketsShown)) + " 箇所\n";
+  if (list.count > static_cast<std::int64_t>(kBracketsShown)) {
+    text += "  ほか " + Number(list.count - static_cast<std::int64_t>(kBracketsShown)) + " 箇所\n";
   }
   return text;
 }
@@ -57,13 +49,6 @@ nlohmann::ordered_json ManuscriptJson(const TextStats& stats) {
   manuscript["lines"] = ManuscriptLinesUsed(stats);
   manuscript["sheets"] = ManuscriptSheets(stats);
   return manuscript;
-}
-
-nlohmann::ordered_json BracketsJson(const BracketPositions& brackets) {
-  nlohmann::ordered_json json;
-  json["unopened"] = PlacesJson(brackets.unopened);
-  json["unclosed"] = PlacesJson(brackets.unclosed);
-  return json;
 }
 
 std::string RenderSheetsAndBrackets(const TextStats& stats, const BracketPositions& brackets,

@@ -21,13 +21,7 @@ std::int64_t ManuscriptSheets(const TextStats& stats);
 // {"lines": d, "sheets": s}.
 nlohmann::ordered_json ManuscriptJson(const TextStats& stats);
 
-// {"unopened": [[line, column], ...], "unclosed": [[line, column], ...]}.
-nlohmann::ordered_json BracketsJson(const BracketPositions& brackets);
-
 // The lines under the table: the sheets used, then each list of lone brackets that is not empty,
 // headed by its count, with the first ten places as "N行M字目" and the bracket, and "ほか K 箇所".
 std::string RenderSheetsAndBrackets(const TextStats& stats, const BracketPositions& brackets,
                                     TableEncoding encoding);
-
-// The places of a list shown in the table; the rest are summed up in one line.
-constexpr size_t kBracketsShown = 10;

@@ -88,8 +88,8 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
       shown["style"] = RenderStyle(*measured.style, StyleBasisOf(measured.stats),
                                    measured.styleLimits, TableEncoding::Utf8);
     }
-    shown["unclosed"] = Places(measured.brackets.unclosed);
-    shown["unopened"] = Places(measured.brackets.unopened);
+    shown["unclosed"] = Places(measured.brackets.unclosed.All());
+    shown["unopened"] = Places(measured.brackets.unopened.All());
   }
   details = shown.dump();
   return report.c_str();

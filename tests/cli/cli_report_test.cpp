@@ -117,7 +117,8 @@ TEST(RenderSheetsAndBrackets, TheSameLinesInEitherEncoding) {
   TextStats stats{};
   stats.manuscriptLines = 40;
   BracketPositions brackets;
-  brackets.unclosed = {LoneBracket{0xA2, TextPosition{3, 1}}, LoneBracket{0x8175, {7, 12}}};
+  brackets.unclosed.count = 2;
+  brackets.unclosed.first = {LoneBracket{0xA2, TextPosition{3, 1}}, LoneBracket{0x8175, {7, 12}}};
   const std::string utf8 = RenderSheetsAndBrackets(stats, brackets, TableEncoding::Utf8);
   EXPECT_EQ(utf8,
             "原稿用紙の使用枚数: 3枚 (41行)\n"

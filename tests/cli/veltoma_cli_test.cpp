@@ -573,6 +573,21 @@ TEST(VeltomaCli, TheFirstTenPlacesThenTheRestCounted) {
   EXPECT_EQ(sjisLines[sjisLines.size() - 25], ShiftJis("原稿用紙の使用枚数: 1枚 (2行)"));
   EXPECT_EQ(sjisLines[sjisLines.size() - 13], ShiftJis("  ほか 2 箇所"));
   EXPECT_EQ(sjisLines.back(), ShiftJis("  ほか 1 箇所"));
+
+  // The 「 shown are the bottom of the stack at the end: after it shrank below ten and grew again,
+  // the places closed since are gone from the table as from JSON.
+  TempFile deep(ShiftJis(Repeat("「", 12) + "\n" + Repeat("」", 5) + Repeat("「", 4)));
+  const auto deepJson = nlohmann::json::parse(RunCli({"--json", deep.path()}).out);
+  EXPECT_EQ(deepJson["brackets"]["unclosed"].dump(),
+            "[[1,1],[1,2],[1,3],[1,4],[1,5],[1,6],[1,7],[2,6],[2,7],[2,8],[2,9]]");
+  const std::vector<std::string> deepUnder = LinesUnderTheGrid(RunCli({deep.path()}).out);
+  ASSERT_EQ(deepUnder.size(), 1U + 12);
+  EXPECT_EQ(deepUnder[1], "対応する」のない「: 11箇所");
+  EXPECT_EQ(deepUnder[7], "  1行6字目 「");
+  EXPECT_EQ(deepUnder[8], "  1行7字目 「");
+  EXPECT_EQ(deepUnder[9], "  2行6字目 「");
+  EXPECT_EQ(deepUnder[11], "  2行8字目 「");
+  EXPECT_EQ(deepUnder[12], "  ほか 1 箇所");
 }
 
 TEST(VeltomaCli, LinesAndSheetsOfManuscriptPaper) {
