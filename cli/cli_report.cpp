@@ -134,7 +134,7 @@ std::string RenderJson(const FileReport& report) {
     }
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
-  const std::string json =
+  std::string json =
       EscapeC1InJson(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   // The key's quotes cannot stand unescaped inside a string, so this finds the key itself.
   static const char kPlaceholder[] = "\"brackets\":null";
