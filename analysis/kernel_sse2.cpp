@@ -60,11 +60,11 @@ struct Sse2Stretches {
 
   // The counts of a batch, lane by lane: byte lanes for the ASCII blocks,
   // 16-bit lanes for the pairs. Each block adds at most 1 to a lane. A call of
-  // AsciiStretch stays within one run, of one reader block at most, and counts
-  // its whole blocks of 16 and the one where it stops; before one would take a
-  // byte lane past 255, the byte lanes are summed into ascii and begin again
-  // from 0. A batch takes fewer than kBatchBytes + kReaderBlockSize bytes, and
-  // each pair block that counts takes a pair at least. The spaces are counted
+  // AsciiStretch stays within one run, of kLongestRun bytes at most, and
+  // counts its whole blocks of 16 and the one where it stops; before one would
+  // take a byte lane past 255, the byte lanes are summed into ascii and begin
+  // again from 0. A batch takes fewer than kBatchBytes + kLongestRun bytes,
+  // and each pair block that counts takes a pair at least. The spaces are counted
   // instead of the characters of total.
   struct Counts {
     StretchTallies ascii;  // what the ASCII blocks summed so far gave, total less their spaces
@@ -82,14 +82,14 @@ struct Sse2Stretches {
   };
 
   // The most blocks that one call of AsciiStretch counts.
-  static constexpr int kAsciiBlocksPerCall = kReaderBlockSize / 16 + 1;
+  static constexpr int kAsciiBlocksPerCall = kLongestRun / 16 + 1;
 
   // The most blocks that a byte lane may hold before a call of AsciiStretch.
   static constexpr int kAsciiBlocksBeforeSum = 255 - kAsciiBlocksPerCall;
   static_assert(kAsciiBlocksBeforeSum > 0, "a call of AsciiStretch fits in the byte lanes");
 
   // The most pair blocks that a batch counts, each taking a pair at least.
-  static constexpr std::ptrdiff_t kPairBlocksPerBatch = (kBatchBytes + kReaderBlockSize) / 2;
+  static constexpr std::ptrdiff_t kPairBlocksPerBatch = (kBatchBytes + kLongestRun) / 2;
   static_assert(kPairBlocksPerBatch <= 0xFFFF, "a batch's pair blocks fit in the 16-bit lanes");
 
   // Adds the byte lanes of the ASCII blocks to n.ascii, and empties them.

@@ -72,9 +72,9 @@ constexpr int kDigitsLatinHigh = 0x828F;
 constexpr std::ptrdiff_t kBatchBytes = 8192;
 
 // Below these tallies a batch, which takes fewer than kBatchBytes bytes and
-// then at most one more run of at most one block, cannot take a tally past
-// its limit: each byte adds at most 1 to each.
-constexpr std::int32_t kStretchLimit = kTallyLimit - (kBatchBytes + kReaderBlockSize);
+// then at most one more run, of kLongestRun bytes at most, cannot take a
+// tally past its limit: each byte adds at most 1 to each.
+constexpr std::int32_t kStretchLimit = kTallyLimit - (kBatchBytes + kLongestRun);
 
 // What the characters of a call of Stretches add to the tallies.
 struct StretchTallies {

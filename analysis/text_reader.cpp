@@ -1,5 +1,6 @@
 #include "analysis/text_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -15,12 +16,12 @@ namespace {
 
 #if VELTOMA_SSE2
 
-// Maps the carriage returns of the buffer: bit k of map[w] for byte 32 w + k.
-// The whole buffer is mapped, whatever the block's size; the search ignores
-// what lies past the block's text.
-void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map) {
+// Maps the carriage returns of the first words x 32 bytes of the buffer: bit k
+// of map[w] for byte 32 w + k. The search ignores what lies past the block's
+// text.
+void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map, int words) {
   const __m128i cr = _mm_set1_epi8(0x0D);
-  for (std::size_t word = 0; word < std::size_t{kCarriageReturnWords}; ++word) {
+  for (std::size_t word = 0; word < static_cast<std::size_t>(words); ++word) {
     const unsigned char* const at = buffer + 32 * word;
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
@@ -30,17 +31,19 @@ void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map) {
   }
 }
 
-// The first carriage return from from on, before end, in the buffer that map maps; else end.
+// The first carriage return from from on, before end, in the buffer that map maps as far as
+// end; else end. The search looks at the words of map up to end's, no further.
 inline const unsigned char* NextCarriageReturn(const unsigned char* buffer,
                                                const std::uint32_t* map, const unsigned char* from,
                                                const unsigned char* end) {
   if (from >= end) return end;
   const auto at = static_cast<std::size_t>(from - buffer);
+  const auto last = static_cast<std::size_t>(end - buffer - 1) / 32;
   std::size_t word = at / 32;
   std::uint32_t bits = map[word] & (~std::uint32_t{0} << (at % 32));
   while (bits == 0) {
-    if (++word == kCarriageReturnWords) return end;
-    bits = map[word];
+    if (word == last) return end;
+    bits = map[++word];
   }
   const unsigned char* const cr = buffer + 32 * word + __builtin_ctz(bits);
   return cr < end ? cr : end;
@@ -48,7 +51,7 @@ inline const unsigned char* NextCarriageReturn(const unsigned char* buffer,
 
 #else  // memchr looks for each carriage return when a run ends
 
-void MapCarriageReturns(const unsigned char* /*buffer*/, std::uint32_t* /*map*/) {}
+void MapCarriageReturns(const unsigned char* /*buffer*/, std::uint32_t* /*map*/, int /*words*/) {}
 
 inline const unsigned char* NextCarriageReturn(const unsigned char* /*buffer*/,
                                                const std::uint32_t* /*map*/,
@@ -61,6 +64,14 @@ inline const unsigned char* NextCarriageReturn(const unsigned char* /*buffer*/,
 #endif
 
 }  // namespace
+
+TextReader::TextReader(int blockSize)
+    : blockSize_(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize)),
+      // Left unfilled: bytes past the block's text are loaded, never used.
+      storage_(new unsigned char[std::size_t{32} * static_cast<std::size_t>(MapWords(blockSize_)) +
+                                 kRunLoadSize - 1]),
+      carriageReturns_(new std::uint32_t[static_cast<std::size_t>(MapWords(blockSize_))]),
+      buffer_(storage_.get()) {}
 
 bool TextReader::Open(const char* path) {
   Close();
@@ -102,8 +113,8 @@ void TextReader::Close() {
 }
 
 int TextReader::ReadBlock() {
-  const int got = read_ != nullptr ? read_(source_, buffer_, kReaderBlockSize)
-                                   : ReadFileBlock(file_, buffer_, kReaderBlockSize);
+  const int got = read_ != nullptr ? read_(source_, buffer_, blockSize_)
+                                   : ReadFileBlock(file_, buffer_, blockSize_);
   if (got < 0) {
     failed_ = true;
     error_ = -got;
@@ -119,7 +130,7 @@ void TextReader::Empty() {
 
 TextRun TextReader::TakeRun() {
   for (;;) {
-    const unsigned char* next = runEnd_ + 1;  // when the last run ended at a carriage return
+    const unsigned char* next = runEnd_;
     if (runEnd_ == blockEnd_) {
       if (ended_) break;
       const int got = ReadBlock();
@@ -131,10 +142,15 @@ TextRun TextReader::TakeRun() {
         blockEnd_ = static_cast<const unsigned char*>(eof);
         ended_ = true;
       }
-      MapCarriageReturns(buffer_, carriageReturns_);
+      MapCarriageReturns(buffer_, carriageReturns_.get(), MapWords(got));
+    } else if (*next == 0x0D) {
+      ++next;  // the last run ended at a carriage return; else it was cut at kLongestRun bytes
     }
-    // The run goes on to the next carriage return, or to the end of the block's text.
-    runEnd_ = NextCarriageReturn(buffer_, carriageReturns_, next, blockEnd_);
+    // The run goes on to the next carriage return, or to the end of the block's text, and for
+    // kLongestRun bytes at most.
+    const unsigned char* const limit =
+        blockEnd_ - next > kLongestRun ? next + kLongestRun : blockEnd_;
+    runEnd_ = NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit);
     if (next < runEnd_) return TextRun{next, runEnd_};
     // An empty run: a carriage return directly after another, or first in the block.
   }

@@ -1,7 +1,8 @@
 // The byte source of one analysis: a file delivered as text, one byte at a time.
 //
-// The reader fills one 512-byte buffer per block of the file and hands its
-// bytes out one per Next() call. Two text rules are applied to every block as
+// The reader fills one buffer per block of the file, of 512 bytes unless its
+// owner asks for larger blocks (the command line does), and hands its bytes
+// out one per Next() call. Two text rules are applied to every block as
 // it arrives: each carriage return (0x0D) is left out, wherever it stands, and
 // the first 0x1A byte ends the text; no block after it is read. Every other
 // byte passes unchanged and in file order. After the end of the text Next()
@@ -21,11 +22,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "analysis/file_access.h"
 
-// The size of one block read from the file, and of the reader's buffer.
+// The size of one block read from the file, unless the reader is made for larger blocks.
 constexpr int kReaderBlockSize = 512;
+
+// The largest block that a reader may be made for.
+constexpr int kLargestBlockSize = 256 * 1024;
+
+// The most bytes of one run: a run ends at a carriage return, at the end of its block's text,
+// or after this many bytes, whatever the size of the blocks.
+constexpr int kLongestRun = 512;
 
 // What Next() returns once the text has ended.
 constexpr int kEndOfText = -1;
@@ -35,14 +44,12 @@ constexpr int kEndOfText = -1;
 // past the end of a run is not text and must be left unused.
 constexpr int kRunLoadSize = 16;
 
-// The words of the reader's map of the carriage returns in its buffer, 32 bytes to a word.
-constexpr int kCarriageReturnWords = kReaderBlockSize / 32;
-
 // Fills buffer with up to size raw bytes of a source: the count, 0 at its end, or the negative
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
-// A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A.
+// A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A, at most
+// kLongestRun bytes.
 // The kRunLoadSize bytes from any byte of a run may be loaded together.
 struct TextRun {
   const unsigned char* next;  // the next byte to hand out
@@ -51,7 +58,12 @@ struct TextRun {
 
 class TextReader {
  public:
-  TextReader() = default;
+  // A reader of blocks of kReaderBlockSize bytes.
+  TextReader() : TextReader(kReaderBlockSize) {}
+
+  // A reader of blocks of blockSize bytes, kReaderBlockSize to kLargestBlockSize.
+  explicit TextReader(int blockSize);
+
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader() { Close(); }
@@ -111,6 +123,16 @@ class TextReader {
   // Starts reading afresh, from a source that is ready.
   void Start();
 
+  // The words of the map of carriage returns, 32 bytes of the buffer to a word.
+  static int MapWords(int blockSize) { return (blockSize + 31) / 32; }
+
+  int blockSize_;  // the bytes that one read asks for
+  // One block, with room for a load of kRunLoadSize bytes from its last byte and for the map's
+  // last word.
+  std::unique_ptr<unsigned char[]> storage_;
+  // Bit k of word w is set when byte 32 w + k of the buffer is a carriage return (with SSE2).
+  std::unique_ptr<std::uint32_t[]> carriageReturns_;
+  unsigned char* buffer_;  // the block, in storage_
   FileHandle file_ = kNoFile;
   bool ownsFile_ = false;             // Close() closes file_
   BlockReader read_ = nullptr;        // a source other than file_, when set
@@ -122,8 +144,4 @@ class TextReader {
   const unsigned char* runEnd_ = buffer_;
   const unsigned char* blockEnd_ = buffer_;  // one past the block's last byte of text
   bool ended_ = true;                        // no further block is to be read
-  // One block, and room for a load of kRunLoadSize bytes from its last byte.
-  unsigned char buffer_[kReaderBlockSize + kRunLoadSize - 1] = {};
-  // Bit k of word w is set when byte 32 w + k of the buffer is a carriage return (with SSE2).
-  std::uint32_t carriageReturns_[kCarriageReturnWords] = {};
 };

@@ -21,10 +21,14 @@
 
 namespace {
 
-// Everything the reader delivers before its first kEndOfText, which it must then keep returning.
-std::string ReadAll(const std::string& content) {
+// The block sizes of the window's reader and of the command line's.
+constexpr int kBlockSizes[] = {kReaderBlockSize, kLargestBlockSize};
+
+// Everything a reader of blocks of blockSize bytes delivers before its first kEndOfText, which
+// it must then keep returning.
+std::string ReadAll(const std::string& content, int blockSize = kReaderBlockSize) {
   TempFile file(content);
-  TextReader reader;
+  TextReader reader(blockSize);
   EXPECT_TRUE(reader.Open(file.path()));
   std::string text;
   for (int b = reader.Next(); b != kEndOfText; b = reader.Next()) {
@@ -84,31 +88,43 @@ const std::vector<ReaderCase> kReaderCases = {
 };
 
 TEST(TextReader, DeliversTheTextOfEachFile) {
-  for (const ReaderCase& c : kReaderCases) {
-    EXPECT_EQ(ReadAll(c.content), c.delivered) << c.shows;
+  for (const int blockSize : kBlockSizes) {
+    for (const ReaderCase& c : kReaderCases) {
+      EXPECT_EQ(ReadAll(c.content, blockSize), c.delivered)
+          << c.shows << ", blocks of " << blockSize;
+    }
   }
 }
 
 // Every CR is dropped and the text ends at the first 0x1A, wherever they fall
-// against the block edges.
+// against the block edges and where long runs are cut.
 TEST(TextReader, BlockEdgesMakeNoDifference) {
-  std::string content;
-  for (int i = 0; i < 3000; ++i) content.push_back(static_cast<char>("ab\r\n\r\xff"[i % 6]));
-  for (size_t at : {size_t{0}, size_t{510}, size_t{511}, size_t{512}, size_t{1023}, size_t{1024},
-                    size_t{1025}, size_t{2999}}) {
-    std::string withEnd = content;
-    withEnd[at] = '\x1A';
-    std::string expected;
-    for (size_t i = 0; i < at; ++i) {
-      if (withEnd[i] != '\r') expected.push_back(withEnd[i]);
+  for (const int blockSize : kBlockSizes) {
+    // Stretches without a CR of lengths about a run's longest, and CRs alone and in pairs.
+    std::string content;
+    const std::size_t lengths[] = {511, 512, 513, 1, 1024, 0, 3, 1536};
+    for (std::size_t i = 0; content.size() < 2 * std::size_t{kLargestBlockSize} + 700; ++i) {
+      content.append(lengths[i % 8], "ab\n\xff"[i % 4]);
+      content.append(i % 3 == 0 ? "\r\r" : "\r");
     }
-    EXPECT_EQ(ReadAll(withEnd), expected) << "0x1A at " << at;
+    const auto edge = static_cast<std::size_t>(blockSize);
+    for (std::size_t at : {std::size_t{0}, edge - 2, edge - 1, edge, edge + 1, 2 * edge - 1,
+                           2 * edge, content.size() - 1}) {
+      std::string withEnd = content;
+      withEnd[at] = '\x1A';
+      std::string expected;
+      for (std::size_t i = 0; i < at; ++i) {
+        if (withEnd[i] != '\r') expected.push_back(withEnd[i]);
+      }
+      EXPECT_EQ(ReadAll(withEnd, blockSize), expected)
+          << "0x1A at " << at << ", blocks of " << blockSize;
+    }
   }
 }
 
-// The reader asks its source for one whole block at a time, and for no block
-// after the source has ended.
-TEST(TextReader, ReadsInBlocksOf512Bytes) {
+// The reader asks its source for one whole block at a time, of 512 bytes or of
+// the size it was made for, and for no block after the source has ended.
+TEST(TextReader, ReadsInBlocksOfItsSize) {
   struct CountingSource {
     std::string bytes;
     std::size_t at = 0;
@@ -130,6 +146,14 @@ TEST(TextReader, ReadsInBlocksOf512Bytes) {
   EXPECT_EQ(reader.Next(), kEndOfText);
   EXPECT_EQ(delivered, 1300);
   EXPECT_EQ(source.asked, (std::vector<int>{512, 512, 512, 512}));
+
+  CountingSource large{std::string(1300, 'x')};
+  TextReader largeReader(kLargestBlockSize);
+  largeReader.OpenSource(CountingSource::Read, &large);
+  delivered = 0;
+  while (largeReader.Next() != kEndOfText) ++delivered;
+  EXPECT_EQ(delivered, 1300);
+  EXPECT_EQ(large.asked, std::vector<int>(4, kLargestBlockSize));
 }
 
 TEST(TextReader, ReopensAfresh) {

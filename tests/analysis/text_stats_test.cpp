@@ -357,7 +357,8 @@ TEST(AnalyzeFile, AResultMessageForEachFailure) {
 }
 
 // Random texts from a palette of the characters that the rules single out, at
-// sizes around the block edges, against the naive reference.
+// sizes around the block edges, against the naive reference: from a file in
+// blocks of 512 bytes, and from memory in the command line's large blocks.
 TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
   const std::vector<std::string> palette = {
       "あ", "ア", "ｱ",  "亜",   "ヰ", "ヴ", "ヵ",   "Ａ",   "ｐ",       "a",       "Z",
@@ -369,8 +370,8 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<size_t> pick(0, palette.size() - 1);
   for (size_t size : {size_t{1}, size_t{2}, size_t{511}, size_t{512}, size_t{513}, size_t{1023},
-                      size_t{1024}, size_t{1025}, size_t{5000}}) {
-    for (int round = 0; round < 20; ++round) {
+                      size_t{1024}, size_t{1025}, size_t{5000}, size_t{kLargestBlockSize + 9}}) {
+    for (int round = 0; round < (size > 5000 ? 3 : 20); ++round) {
       std::string text;
       while (text.size() < size) text += shiftJis[pick(random)];
       text.resize(size);
@@ -379,6 +380,12 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
       const Analysis got = Analyze(text);
       ASSERT_EQ(got.result, wantResult) << "size " << size << " round " << round;
       ASSERT_EQ(StatsDifference(got.stats, want), "") << "size " << size << " round " << round;
+      MemorySource source{text, kLargestBlockSize};
+      TextReader large(kLargestBlockSize);
+      large.OpenSource(MemorySource::Read, &source);
+      AnalysisState state;
+      ASSERT_EQ(ContinueAnalysis(large, state), wantResult) << "large blocks, size " << size;
+      ASSERT_EQ(StatsDifference(state.stats, want), "") << "large blocks, size " << size;
     }
   }
 }
