@@ -44,7 +44,9 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
     return report;
   }
   input.CountBytesInto(bytesRead);
-  TextReader reader;
+  // The command line reads in large blocks: its figures are those of any block size, and a
+  // read costs a system call and a pass of the reader's map over the block.
+  TextReader reader(kCliBlockSize);
   // With --format the blocks that the analysis reads, after the markup filter of --aozora, pass
   // the counter of the formats on their way. Lines of 20 cells under the manuscript rules are
   // the analysis's own count: only the other formats need counting.
@@ -75,7 +77,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
 
   // With --aozora the analysis reads the text through the markup filter.
   std::optional<AozoraFilter> aozora;
-  TextReader stripped;
+  TextReader stripped(kCliBlockSize);
   TextReader* analysed = &reader;
   if (options.aozora) {
     input.Attach(reader);

@@ -14,6 +14,9 @@
 #include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
 
+// The size of the blocks that the command line reads: the largest a reader may be made for.
+constexpr int kCliBlockSize = kLargestBlockSize;
+
 // All that the command line reports of one input.
 struct FileReport {
   std::string path;                  // the name as given; "-" for standard input
