@@ -1,7 +1,8 @@
 // A libFuzzer target: arbitrary bytes as a text, through the real reader, the
 // analysis and FormatResults, against the naive reference analysis.
 //
-// Each input is analysed twice on each kernel of the analysis. As it is: the bytes are written to a
+// Each input is analysed twice on each kernel of the analysis, with readers of the window's
+// 512-byte blocks and of the command line's large ones. As it is: the bytes are written to a
 // file on tmpfs (/dev/shm, else $TMPDIR, else /tmp), one file per process so that -fork and -jobs
 // workers keep apart, and read through the reader's own file access. And shaped as Shift_JIS text:
 // each byte picks a character that the rules single out (letters of each set, punctuation,
@@ -168,31 +169,33 @@ void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   if (!difference.empty()) Fail("style differs from the reference in: " + difference);
 }
 
-// Analyses the input on the current kernel, shaped and as it is, against the reference; true
-// when the bytes as they are are a whole text, whose tallies got then holds.
-bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, TextStats& got) {
-  // Shaped as Shift_JIS text, from memory in blocks of 1 to 255 bytes, or of 512.
+// Analyses the input on the current kernel with readers of blocks of blockSize bytes, shaped
+// and as it is, against the reference; true when the bytes as they are are a whole text, whose
+// tallies got then holds.
+bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, int blockSize, TextStats& got) {
+  const std::string how =
+      std::string(CurrentKernel().name) + ", blocks of " + std::to_string(blockSize) + ", ";
+  // Shaped as Shift_JIS text, from memory in reads of 1 to 255 bytes, or of whole blocks.
   const std::string shaped = Shape(data, size);
-  MemorySource source{shaped, size == 0 || data[0] == 0 ? kReaderBlockSize : data[0]};
-  TextReader memory;
+  MemorySource source{shaped, size == 0 || data[0] == 0 ? blockSize : data[0]};
+  TextReader memory(blockSize);
   memory.OpenSource(MemorySource::Read, &source);
   std::vector<BracketPlace> places;
   AnalysisObserver observer;
   observer.context = &places;
   observer.onBracket = OnBracket;
   AnalysisState shapedState;
-  const std::string kernel = CurrentKernel().name;
   CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState, &observer), shapedState,
-                        (kernel + ", shaped text").c_str(), &places);
+                        (how + "shaped text").c_str(), &places);
   CheckStyle(shaped, source.blockSize, size == 0 ? 0 : data[0]);
 
   // The bytes as they are, from a file.
-  TextReader reader;
+  TextReader reader(blockSize);
   if (!reader.Open(gInputPath)) Fail("cannot open " + std::string(gInputPath));
   AnalysisState state;
   const AnalyzeResult result = ContinueAnalysis(reader, state);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  CheckAgainstReference(bytes, result, state, (kernel + ", raw bytes").c_str());
+  CheckAgainstReference(bytes, result, state, (how + "raw bytes").c_str());
   got = state.stats;
   return result == AnalyzeOk;
 }
@@ -249,7 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool analysed = false;
   for (std::size_t k = 0; k < KernelCount(); ++k) {
     UseKernel(KernelAt(k));
-    analysed = AnalyseOnKernel(data, size, got);
+    for (const int blockSize : {kReaderBlockSize, kLargestBlockSize}) {
+      analysed = AnalyseOnKernel(data, size, blockSize, got);
+    }
   }
   const std::size_t block = size == 0 || data[0] == 0 ? kReaderBlockSize : data[0];
   const int chosen = size < 2 ? 0 : data[size - 1] * 256 + data[size - 2];
