@@ -2,9 +2,14 @@
 // 64 MiB texts of three kinds, against three references over the same file,
 // in the same session:
 //
-//   dd if=FILE of=/dev/null bs=512   the reads in 512-byte blocks, the floor of any analysis
+//   dd if=FILE of=/dev/null bs=512   the reads in 512-byte blocks, which the window makes
 //   wc -l FILE                       one pass over the bytes, as fast as a pass can be
 //   iconv -f CP932 -t UTF-8 FILE     a decode of the same Shift_JIS text
+//
+// and, with --before CLI, a second build of veltoma-cli (the one before a change) in the same
+// rounds. Each round also runs every kernel of the analysis over the text held in memory, with
+// the command line's large blocks and the window's 512-byte ones, so that each kernel's
+// throughput stands beside that of the wc -l process.
 //
 // The texts are literature (the real texts beside the checkout, else the
 // generated prose), technical Japanese (the manual pages of manpages-ja) and
@@ -12,11 +17,11 @@
 // CR LF line ends by bench/write-texts; a kind whose sources are missing is
 // skipped, saying why. The four commands run in turn, round after round, with
 // the file in the page cache, and each keeps the median of its rounds, so that
-// a noisy machine slows all four alike. The report gives the medians and the
+// a noisy machine slows them alike. The report gives the medians and the
 // ratios of the targets:
 //
-//   what veltoma-cli adds beyond the 512-byte reads, at most 5 times one wc -l pass;
-//   veltoma-cli at most 0.8 times iconv, for literature and technical text.
+//   veltoma-cli at most 4 times one wc -l pass, for every kind;
+//   veltoma-cli at most 0.3 times iconv, for literature and technical text.
 //
 // With --check the exit status tells whether every target was met.
 // veltoma-bench --write PATH [--mib N] only writes the generated prose.
@@ -38,13 +43,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/kernel.h"
+#include "analysis/text_reader.h"
+#include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
 #include "bench/prose.h"
 
 namespace {
 
-constexpr double kMaxBeyondReadsToWc = 5.0;
-constexpr double kMaxToIconv = 0.8;
+constexpr double kMaxToWc = 4.0;
+constexpr double kMaxToIconv = 0.3;
 
 // text, padded with blanks to width columns (ASCII only).
 std::string Pad(const std::string& text, std::size_t width) {
@@ -80,6 +88,43 @@ double TimeCommand(const std::vector<std::string>& command) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// A text held in memory, handed to a reader in blocks of the size it asks for.
+struct MemoryText {
+  const std::string* bytes;
+  std::size_t next;
+
+  static int Read(void* source, unsigned char* buffer, int size) {
+    auto& t = *static_cast<MemoryText*>(source);
+    const std::size_t count = std::min(t.bytes->size() - t.next, static_cast<std::size_t>(size));
+    std::memcpy(buffer, t.bytes->data() + t.next, count);
+    t.next += count;
+    return static_cast<int>(count);
+  }
+};
+
+// The seconds of one analysis of text in memory on the current kernel, with a reader of blocks
+// of blockSize bytes; -1 when it fails. total receives the characters counted.
+double TimeAnalysis(const std::string& text, int blockSize, std::int64_t& total) {
+  const auto start = std::chrono::steady_clock::now();
+  TextReader reader(blockSize);
+  MemoryText source{&text, 0};
+  reader.OpenSource(MemoryText::Read, &source);
+  TextStats stats{};
+  const AnalyzeResult result = AnalyzeText(reader, stats);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  total = stats.total;
+  return result == AnalyzeOk ? seconds : -1;
+}
+
+// The whole file at path, or "" when it cannot be read.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // Runs the command with its output shown; whether it succeeded.
@@ -118,18 +163,27 @@ const Kind kKinds[] = {{"literature", true}, {"technical", true}, {"english", fa
 
 // One command of the comparison.
 struct Timed {
-  const char* label;
+  std::string label;
   std::vector<std::string> command;
+  std::vector<double> seconds;
+};
+
+// One kernel over the text in memory, with blocks of one size.
+struct KernelTimed {
+  const AnalysisKernel* kernel;
+  int blockSize;
   std::vector<double> seconds;
 };
 
 int Usage() {
   std::fputs(
-      "Usage: veltoma-bench [--texts FOLDER] [--rounds N] [--cli VELTOMA-CLI] [--check]\n"
+      "Usage: veltoma-bench [--texts FOLDER] [--rounds N] [--cli VELTOMA-CLI]\n"
+      "                     [--before VELTOMA-CLI] [--check]\n"
       "       veltoma-bench --write PATH [--mib N]\n"
       "Times the whole veltoma-cli --json process on 64 MiB of literature, technical and\n"
       "English text, written to FOLDER when they are not there, against dd bs=512, wc -l\n"
-      "and iconv -f CP932 -t UTF-8 over the same files. --write only writes generated prose.\n",
+      "and iconv -f CP932 -t UTF-8 over the same files, and against the build --before names;\n"
+      "and each kernel of the analysis over the text in memory. --write only writes prose.\n",
       stderr);
   return 2;
 }
@@ -145,6 +199,7 @@ bool ParseCount(const char* text, int& value) {
 int main(int argc, char** argv) {
   std::string folder = std::string(VELTOMA_BENCH_TEMP_DIR) + "/texts";
   std::string cli = VELTOMA_CLI;
+  std::string before;
   std::string writePath;
   bool check = false;
   int mib = 64;
@@ -158,6 +213,8 @@ int main(int argc, char** argv) {
       writePath = argv[++i];
     } else if (arg == "--cli" && hasValue) {
       cli = argv[++i];
+    } else if (arg == "--before" && hasValue) {
+      before = argv[++i];
     } else if (arg == "--mib" && hasValue) {
       if (!ParseCount(argv[++i], mib)) return Usage();
     } else if (arg == "--rounds" && hasValue) {
@@ -188,7 +245,7 @@ int main(int argc, char** argv) {
   }
 
   Print("veltoma-bench: whole processes, the median of " + std::to_string(rounds) +
-        " rounds that take the four commands in turn, warm cache");
+        " rounds that take the commands and the kernels in turn, warm cache");
   bool allMet = true;
   int measured = 0;
   for (const Kind& kind : kKinds) {
@@ -205,6 +262,15 @@ int main(int argc, char** argv) {
         {"iconv -f CP932 -t UTF-8", {"iconv", "-f", "CP932", "-t", "UTF-8", path}, {}},
         {"veltoma-cli --json", {cli, "--json", path}, {}},
     };
+    if (!before.empty())
+      timed.push_back({"before: veltoma-cli --json", {before, "--json", path}, {}});
+    std::vector<KernelTimed> kernels;
+    for (std::size_t k = 0; k < KernelCount(); ++k) {
+      for (const int blockSize : {kLargestBlockSize, kReaderBlockSize}) {
+        kernels.push_back({&KernelAt(k), blockSize, {}});
+      }
+    }
+    const std::string text = ReadWhole(path);
     // One round untimed, so that the file is in the page cache and every program is loaded.
     for (Timed& t : timed) {
       if (TimeCommand(t.command) < 0) {
@@ -215,7 +281,13 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < rounds; ++round) {
       for (Timed& t : timed) t.seconds.push_back(TimeCommand(t.command));
+      for (KernelTimed& k : kernels) {
+        UseKernel(*k.kernel);
+        std::int64_t total = 0;
+        k.seconds.push_back(TimeAnalysis(text, k.blockSize, total));
+      }
     }
+    UseKernel(KernelAt(0));
     std::vector<double> median;
     for (const Timed& t : timed) {
       if (*std::min_element(t.seconds.begin(), t.seconds.end()) < 0) {
@@ -225,29 +297,48 @@ int main(int argc, char** argv) {
       }
       median.push_back(Median(t.seconds));
     }
-    const double reads = median[0];
     const double wc = median[1];
     const double iconv = median[2];
     const double veltoma = median[3];
-    const double beyondToWc = (veltoma - reads) / wc;
+    const double toWc = veltoma / wc;
     const double toIconv = veltoma / iconv;
-    const bool beyondMet = beyondToWc <= kMaxBeyondReadsToWc;
+    const bool wcMet = toWc <= kMaxToWc;
     const bool iconvMet = !kind.iconvTarget || toIconv <= kMaxToIconv;
-    allMet = allMet && beyondMet && iconvMet;
+    allMet = allMet && wcMet && iconvMet;
     ++measured;
 
+    // Megabytes (10^6 bytes) a second over the file's bytes.
+    const double megabytes = static_cast<double>(size) / 1e6;
     Print(std::string("  ") + kind.name + ", " + std::to_string(size) + " bytes (" +
           Fixed(static_cast<double>(size) / (1 << 20), 1) + " MiB):");
     for (std::size_t i = 0; i < timed.size(); ++i) {
-      Print("    " + Pad(timed[i].label, 26) + Fixed(median[i], 3) + " s");
+      Print("    " + Pad(timed[i].label, 40) + Fixed(median[i], 3) + " s  " +
+            Pad(Fixed(megabytes / median[i], 0), 5) + " MB/s");
     }
-    Print("    beyond the reads / wc -l  " + Fixed(beyondToWc, 2) + "  (" +
-          Fixed(veltoma - reads, 3) + " s; target at most " + Fixed(kMaxBeyondReadsToWc, 1) +
-          (beyondMet ? ", met)" : ", MISSED)"));
-    Print("    veltoma-cli / iconv       " + Fixed(toIconv, 2) +
+    Print("    veltoma-cli / wc -l                     " + Fixed(toWc, 2) + "  (target at most " +
+          Fixed(kMaxToWc, 1) + (wcMet ? ", met)" : ", MISSED)"));
+    Print("    veltoma-cli / iconv                     " + Fixed(toIconv, 2) +
           (kind.iconvTarget
                ? "  (target at most " + Fixed(kMaxToIconv, 1) + (iconvMet ? ", met)" : ", MISSED)")
                : "  (no target)"));
+    if (!before.empty()) {
+      Print("    before / wc -l                          " + Fixed(median[4] / wc, 2) +
+            ", / iconv " + Fixed(median[4] / iconv, 2));
+    }
+    for (const KernelTimed& k : kernels) {
+      if (*std::min_element(k.seconds.begin(), k.seconds.end()) < 0) {
+        std::fputs(("veltoma-bench: the analysis failed on " + path + "\n").c_str(), stderr);
+        return 1;
+      }
+      const double seconds = Median(k.seconds);
+      Print("    " +
+            Pad(std::string("in memory: ") + k.kernel->name + ", blocks of " +
+                    Int(k.blockSize / 1024 > 0 ? k.blockSize / 1024 : k.blockSize) +
+                    (k.blockSize >= 1024 ? " KiB" : " B"),
+                40) +
+            Fixed(seconds, 3) + " s  " + Pad(Fixed(megabytes / seconds, 0), 5) + " MB/s  (" +
+            Fixed(seconds / wc, 2) + " x wc -l)");
+    }
   }
   std::fflush(stdout);
   if (measured == 0) {
