@@ -98,7 +98,7 @@ struct MemoryText {
   static int Read(void* source, unsigned char* buffer, int size) {
     auto& t = *static_cast<MemoryText*>(source);
     const std::size_t count = std::min(t.bytes->size() - t.next, static_cast<std::size_t>(size));
-    std::memcpy(buffer, t.bytes->data() + t.next, count);
+    std::copy_n(t.bytes->data() + t.next, count, buffer);
     t.next += count;
     return static_cast<int>(count);
   }
