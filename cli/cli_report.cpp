@@ -1,44 +1,12 @@
 #include "cli/cli_report.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <nlohmann/json.hpp>
 
-#include "cli/input_decode.h"
+#include "cli/codec.h"
 #include "cli/names.h"
 #include "cli/sheets_and_brackets.h"
 #include "cli/style.h"
-#include "cli/utf8.h"
-
-std::string ShiftJisToUtf8(const std::string& text) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  // No converter: the bytes as they are. iconv_open's failure value is
-  // (iconv_t)-1, a pointer made from an integer by definition.
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;  // NOLINT(performance-no-int-to-ptr)
-
-  std::string out;
-  char chunk[256];
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  while (inLeft > 0) {
-    char* outPtr = chunk;
-    size_t outLeft = sizeof chunk;
-    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.append(chunk, static_cast<size_t>(outPtr - chunk));
-    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-      // An invalid or cut-off sequence: replace one byte and go on after it.
-      out += kReplacement;
-      ++in;
-      --inLeft;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
 
 namespace {
 
@@ -46,27 +14,6 @@ namespace {
 // a two-byte character is full width, two columns, and a one-byte character
 // one column, so the width is the byte count.
 size_t ShiftJisWidth(const std::string& text) { return text.size(); }
-
-// The columns a UTF-8 text takes: two for East Asian wide and full-width
-// characters, one for the rest (the ambiguous ones, such as ×, as narrow).
-size_t Utf8Width(const std::string& text) {
-  size_t width = 0;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? b : b & (0x7F >> length);
-    for (size_t k = 1; k < length && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                      (cp >= 0xFFE0 && cp <= 0xFFE6);
-    width += wide ? 2 : 1;
-    i += length;
-  }
-  return width;
-}
 
 }  // namespace
 

@@ -8,9 +8,6 @@
 #include "cli/options.h"
 #include "report/result_format.h"
 
-// Converts Shift_JIS (code page 932) text to UTF-8; a byte that does not decode becomes U+FFFD.
-std::string ShiftJisToUtf8(const std::string& text);
-
 // The encoding of the table's texts for a table printed in encoding.
 TextEncoding RowsEncoding(TableEncoding encoding);
 

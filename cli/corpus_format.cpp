@@ -1,7 +1,7 @@
 // The table's block of sums, formatted by the same rows as one file.
 #include "cli/cli_report.h"
+#include "cli/codec.h"
 #include "cli/corpus.h"
-#include "cli/input_decode.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "analysis/kernel.h"
-#include "cli/utf8.h"
 
 namespace {
 
@@ -22,11 +21,6 @@ constexpr std::size_t kCharsPerRound = kReaderBlockSize / 2;
 // What an ill-formed sequence decodes to: no character, so that the conversion refuses it and
 // it becomes 〓 like a character without a Shift_JIS form.
 constexpr char32_t kIllFormed = 0x110000;
-
-// The value iconv_open and iconv return on failure.
-// NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is the documented failure value.
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
 // The offset of the first byte of bytes[0..count) that is not ASCII, or count.
 std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t count) {
@@ -65,54 +59,6 @@ bool StartsWith(const std::vector<unsigned char>& bytes, const char* mark, std::
 
 }  // namespace
 
-const char* EncodingName(InputEncoding encoding) {
-  switch (encoding) {
-    case InputEncoding::Utf8:
-      return "utf-8";
-    case InputEncoding::Utf16Le:
-      return "utf-16le";
-    case InputEncoding::Utf16Be:
-      return "utf-16be";
-    case InputEncoding::Auto:
-    case InputEncoding::ShiftJis:
-      break;
-  }
-  return "shift_jis";
-}
-
-std::string Utf8ToShiftJis(const std::string& text) {
-  // Decoded here and converted from wide characters: glibc's UTF-8 step would decode all the
-  // rest of the text again after every character that has no Shift_JIS form.
-  std::vector<wchar_t> chars;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Sequence s = ReadUtf8(bytes + i, text.size() - i);
-    chars.push_back(static_cast<wchar_t>(s.kind == Utf8Kind::Valid ? s.codePoint : kIllFormed));
-    i += static_cast<std::size_t>(s.length);
-  }
-  iconv_t cd = iconv_open("CP932", "WCHAR_T");
-  if (cd == kNoConverter) return text;
-  std::string out;
-  char chunk[256];
-  char* in = reinterpret_cast<char*>(chars.data());
-  std::size_t inLeft = chars.size() * sizeof(wchar_t);
-  while (inLeft > 0) {
-    char* outPtr = chunk;
-    std::size_t outLeft = sizeof chunk;
-    const std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
-    if (done == kIconvFailed && errno != E2BIG) {
-      // No Shift_JIS form, or ill formed: 〓 in its place.
-      out += "\x81\xAC";
-      in += sizeof(wchar_t);
-      inLeft -= sizeof(wchar_t);
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
 namespace {
 
 // A FIFO or a character device other than a terminal, opened to be read as a stream, as standard
@@ -144,7 +90,6 @@ FileHandle OpenStream(const std::string& path, int& error) {
 
 InputDecoder::~InputDecoder() {
   if (ownsFile_) CloseFileForReading(file_);
-  if (converter_ != nullptr) iconv_close(converter_);
 }
 
 bool InputDecoder::Open(const std::string& path) {
@@ -300,11 +245,8 @@ void InputDecoder::Decide(std::size_t firstNonAscii) {
 void InputDecoder::StartConverting(InputEncoding encoding) {
   encoding_ = encoding;
   phase_ = Phase::Converting;
-  converter_ = iconv_open("CP932", "WCHAR_T");
-  if (converter_ == kNoConverter) {
-    converter_ = nullptr;
-    failure_ = errno != 0 ? -errno : -EINVAL;  // the input cannot be read as it is encoded
-  }
+  converter_ = IconvConverter("CP932", "WCHAR_T");
+  if (!converter_.IsOpen()) failure_ = -converter_.OpenError();  // the input cannot be read
   chars_.resize(kCharsPerRound);
 }
 
@@ -323,7 +265,7 @@ int InputDecoder::TakeHeld(unsigned char* buffer, int size) {
 }
 
 int InputDecoder::Convert(unsigned char* buffer, int size) {
-  if (converter_ == nullptr) return failure_;
+  if (!converter_.IsOpen()) return failure_;
   int produced = 0;
   while (produced + 2 <= size) {
     if (charPos_ == charEnd_ && !DecodeChars()) break;
@@ -332,8 +274,7 @@ int InputDecoder::Convert(unsigned char* buffer, int size) {
     std::size_t inLeft = (charEnd_ - charPos_) * sizeof(wchar_t);
     char* out = reinterpret_cast<char*>(buffer + produced);
     std::size_t outLeft = static_cast<std::size_t>(size - produced);
-    const std::size_t done = iconv(converter_, &in, &inLeft, &out, &outLeft);
-    const int refusal = done == kIconvFailed ? errno : 0;
+    const int refusal = converter_.Convert(&in, &inLeft, &out, &outLeft);
     const auto converted = static_cast<std::size_t>(reinterpret_cast<wchar_t*>(in) - start);
     if (unmappable_ == 0) {
       for (std::size_t i = 0; i < converted; ++i) AdvanceOver(static_cast<char32_t>(start[i]));
@@ -348,7 +289,7 @@ int InputDecoder::Convert(unsigned char* buffer, int size) {
       buffer[produced++] = static_cast<unsigned char>(kSubstituteCode >> 8);
       buffer[produced++] = static_cast<unsigned char>(kSubstituteCode & 0xFF);
       ++charPos_;
-      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+      converter_.Reset();
     }
   }
   if (produced > 0) return produced;

@@ -18,8 +18,6 @@
 // then applies its carriage-return and 0x1A rules to the converted bytes.
 #pragma once
 
-#include <iconv.h>
-
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -28,6 +26,7 @@
 #include "analysis/file_access.h"
 #include "analysis/text_reader.h"
 #include "cli/brackets.h"
+#include "cli/codec.h"
 #include "cli/options.h"
 
 // How many bytes from the first non-ASCII byte decide between UTF-8 and Shift_JIS.
@@ -35,12 +34,6 @@ constexpr int kDetectionWindow = 64 * 1024;
 
 // The Shift_JIS code of 〓, which stands for a character with no Shift_JIS form.
 constexpr int kSubstituteCode = 0x81AC;
-
-// The name of an encoding as JSON gives it: "shift_jis", "utf-8", "utf-16le" or "utf-16be".
-const char* EncodingName(InputEncoding encoding);
-
-// UTF-8 text in Shift_JIS (code page 932); what has no Shift_JIS form, or is ill formed, is 〓.
-std::string Utf8ToShiftJis(const std::string& text);
 
 // One input, read in the encoding that --from names or that detection finds.
 class InputDecoder {
@@ -150,11 +143,11 @@ class InputDecoder {
   unsigned char head_[kReaderBlockSize] = {};  // the first bytes of the file
   int headSize_ = 0;                           // how many of them were read
 
-  iconv_t converter_ = nullptr;  // wide characters to code page 932, while converting
-  std::vector<wchar_t> chars_;   // decoded characters, waiting for conversion
-  std::size_t charPos_ = 0;      // the first of them not yet converted
-  std::size_t charEnd_ = 0;      // one past the last of them
-  bool textEnded_ = false;       // a 0x1A was decoded: no character after it belongs to the text
+  IconvConverter converter_;    // wide characters to code page 932, while converting
+  std::vector<wchar_t> chars_;  // decoded characters, waiting for conversion
+  std::size_t charPos_ = 0;     // the first of them not yet converted
+  std::size_t charEnd_ = 0;     // one past the last of them
+  bool textEnded_ = false;      // a 0x1A was decoded: no character after it belongs to the text
 
   std::int64_t unmappable_ = 0;         // characters that became 〓
   TextPosition firstUnmappable_{0, 0};  // where the first of them stands

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cli/input_decode.h"
+#include "cli/codec.h"
 
 namespace {
 

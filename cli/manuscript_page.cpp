@@ -187,59 +187,40 @@ std::string FormatStyle(const ManuscriptFormat& format, bool fold) {
          std::to_string(format.lines) + "\";\n}\n";
 }
 
-// text as valid UTF-8, escaped for HTML: a byte that is not part of a UTF-8 character becomes
-// U+FFFD.
+// text as valid UTF-8, escaped for HTML: each byte that is not part of a UTF-8 character, and
+// each control character, becomes U+FFFD.
 std::string HtmlText(const std::string& text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      switch (b) {
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '&':
-          out += "&amp;";
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        default:
-          out += b < 0x20 || b == 0x7F ? "\xEF\xBF\xBD" : std::string(1, text[i]);
-      }
-      ++i;
+    const Utf8Sequence s = ReadUtf8(bytes + i, text.size() - i);
+    if (s.kind != Utf8Kind::Valid) {
+      out += kReplacement;
+      ++i;  // each byte of an ill-formed part replaced
       continue;
     }
-    // The length of the sequence b begins, and the range its second byte must lie in.
-    size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
+    switch (s.codePoint) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        if (s.codePoint < 0x20 || s.codePoint == 0x7F) {
+          out += kReplacement;
+        } else {
+          out.append(text, i, static_cast<size_t>(s.length));
+        }
     }
-    size_t k = 1;
-    for (; length > 0 && k < length && i + k < text.size(); ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) break;
-    }
-    if (length > 0 && k == length) {
-      out.append(text, i, length);
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
+    i += static_cast<size_t>(s.length);
   }
   return out;
 }
@@ -350,11 +331,7 @@ bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>&
   });
 }
 
-ManuscriptPage::~ManuscriptPage() {
-  Discard();
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
-  if (toUtf8_ != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8_);
-}
+ManuscriptPage::~ManuscriptPage() { Discard(); }
 
 bool ManuscriptPage::Open(const std::string& path, const std::string& input,
                           const ManuscriptFormat& format) {
@@ -363,9 +340,9 @@ bool ManuscriptPage::Open(const std::string& path, const std::string& input,
   wordProcessor_ = format.rule == FormatRule::WordProcessor;
   // Manuscript paper folds in the middle.
   foldAfter_ = wordProcessor_ || format.lines < 2 ? 0 : format.lines / 2;
-  toUtf8_ = iconv_open("UTF-8", "CP932");
-  if (toUtf8_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-    error_ = std::string("cannot convert Shift_JIS: ") + std::strerror(errno);
+  toUtf8_ = IconvConverter("UTF-8", "CP932");
+  if (!toUtf8_.IsOpen()) {
+    error_ = std::string("cannot convert Shift_JIS: ") + std::strerror(toUtf8_.OpenError());
     return false;
   }
   struct stat existing {};
@@ -608,9 +585,8 @@ void ManuscriptPage::Text(int code) {
   char* outPtr = out;
   size_t inLeft = inLength;
   size_t outLeft = sizeof out;
-  if (iconv(toUtf8_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
-      inLeft != 0 || outPtr == out) {
-    iconv(toUtf8_, nullptr, nullptr, nullptr, nullptr);
+  if (toUtf8_.Convert(&inPtr, &inLeft, &outPtr, &outLeft) != 0 || inLeft != 0 || outPtr == out) {
+    toUtf8_.Reset();
     Write(kGeta);
     return;
   }

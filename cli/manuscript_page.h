@@ -14,8 +14,6 @@
 // character that cannot be set.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,6 +21,7 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/shift_jis_chars.h"
+#include "cli/codec.h"
 
 // One manuscript page being written to a file.
 class ManuscriptPage {
@@ -74,14 +73,14 @@ class ManuscriptPage {
   std::string temporary_;      // the file written until then, beside it; "" when written directly
   std::string name_;           // the input's file name, escaped for HTML
   std::string error_;          // why the page failed
-  iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-  ManuscriptFormat format_;                         // the sheets' format
-  FormatLayout layout_{format_};                    // places each character on it
-  bool wordProcessor_ = false;                      // half-width characters share cells
-  int foldAfter_ = 0;                               // the sheet folds after this line; 0: no fold
-  int heldCode_ = -1;                               // a half-width character awaiting its partner
-  std::int64_t sheet_ = 0;                          // the number of the current sheet
-  int linesOnSheet_ = 0;                            // lines begun on the current sheet
+  IconvConverter toUtf8_;      // each character to UTF-8
+  ManuscriptFormat format_;    // the sheets' format
+  FormatLayout layout_{format_};  // places each character on it
+  bool wordProcessor_ = false;    // half-width characters share cells
+  int foldAfter_ = 0;             // the sheet folds after this line; 0: no fold
+  int heldCode_ = -1;             // a half-width character awaiting its partner
+  std::int64_t sheet_ = 0;        // the number of the current sheet
+  int linesOnSheet_ = 0;          // lines begun on the current sheet
   int cells_ = 0;          // cells begun on the current line (half cells under the word processor)
   bool cellOpen_ = false;  // a cell element is open for more digits
 };

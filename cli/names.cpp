@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/utf8.h"
+#include "cli/codec.h"
 
 namespace {
 

@@ -258,36 +258,18 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         return CliAction::Help;
       case kVersionOption:
         return CliAction::Version;
-      case kEncodingOption: {
-        const std::string v = value;
-        if (v == "utf-8" || v == "utf8") {
-          options.tableEncoding = TableEncoding::Utf8;
-        } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
-          options.tableEncoding = TableEncoding::ShiftJis;
-        } else {
-          error = "unknown table encoding " + QuoteName(v) + " (" + Needs(c) + ")";
+      case kEncodingOption:
+        if (!TableEncodingNamed(value, options.tableEncoding)) {
+          error = "unknown table encoding " + QuoteName(value) + " (" + Needs(c) + ")";
           return CliAction::UsageError;
         }
         break;
-      }
-      case kFromOption: {
-        const std::string v = value;
-        if (v == "auto") {
-          options.from = InputEncoding::Auto;
-        } else if (v == "sjis" || v == "shift_jis" || v == "cp932") {
-          options.from = InputEncoding::ShiftJis;
-        } else if (v == "utf-8" || v == "utf8") {
-          options.from = InputEncoding::Utf8;
-        } else if (v == "utf-16le") {
-          options.from = InputEncoding::Utf16Le;
-        } else if (v == "utf-16be") {
-          options.from = InputEncoding::Utf16Be;
-        } else {
-          error = "unknown input encoding " + QuoteName(v) + " (" + Needs(c) + ")";
+      case kFromOption:
+        if (!InputEncodingNamed(value, options.from)) {
+          error = "unknown input encoding " + QuoteName(value) + " (" + Needs(c) + ")";
           return CliAction::UsageError;
         }
         break;
-      }
       case kManuscriptOption:
         if (*value == '\0') {
           error = "--manuscript needs " + Needs(c);

@@ -6,12 +6,7 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/style_stats.h"
-
-// The encoding of the printed table.
-enum class TableEncoding { Utf8, ShiftJis };
-
-// How the bytes of an input are read: detected, or as named by --from.
-enum class InputEncoding { Auto, ShiftJis, Utf8, Utf16Le, Utf16Be };
+#include "cli/codec.h"
 
 // One input named on the command line.
 struct CliInput {

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "cli/cli_report.h"
-#include "cli/input_decode.h"
+#include "cli/codec.h"
 
 namespace {
 

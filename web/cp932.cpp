@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/utf8.h"
+#include "cli/codec.h"
 
 namespace {
 

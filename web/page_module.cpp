@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_report.h"
+#include "cli/codec.h"
 #include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"

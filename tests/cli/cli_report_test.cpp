@@ -13,17 +13,6 @@
 
 namespace {
 
-TEST(ShiftJisToUtf8, DecodesCodePage932AndReplacesWhatIsNot) {
-  EXPECT_EQ(ShiftJisToUtf8(Hex("82 A0 81 7E 83 94 B1 41")), "あ×ヴｱA");
-  EXPECT_EQ(ShiftJisToUtf8(Hex("87 40 ED 40")), "①纊") << "vendor extensions of code page 932";
-  EXPECT_EQ(ShiftJisToUtf8(Hex("41 82")), "A\xEF\xBF\xBD") << "a cut-off pair";
-  EXPECT_EQ(ShiftJisToUtf8(Hex("41 A0 42")),
-            "A\xEF\xBF\xBD"
-            "B")
-      << "an unassigned byte";
-  EXPECT_EQ(ShiftJisToUtf8(""), "");
-}
-
 TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   // Four characters, two of them hiragana, one sentence, one opener more.
   const Tallies tallies = TalliesOf({4, 2, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0});

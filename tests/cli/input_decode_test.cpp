@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "cli/utf8.h"
+#include "cli/codec.h"
 
 #include "tests/test_files.h"
 
@@ -298,13 +298,6 @@ TEST(InputDecoder, AReadFailureEndsTheTextWithItsReason) {
     EXPECT_TRUE(reader.Failed());
     EXPECT_EQ(reader.Error(), EIO);
   }
-}
-
-TEST(Utf8ToShiftJis, ConvertsAndSubstitutes) {
-  EXPECT_EQ(Utf8ToShiftJis("aあ〓"), Hex("61 82 A0 81 AC"));
-  EXPECT_EQ(Utf8ToShiftJis("😀x\xFF"), Hex("81 AC 78 81 AC"));
-  EXPECT_STREQ(EncodingName(kAuto), "shift_jis");
-  EXPECT_STREQ(EncodingName(kLe), "utf-16le");
 }
 
 }  // namespace

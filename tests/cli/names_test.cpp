@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/utf8.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -67,41 +66,6 @@ TEST(EscapeC1InJson, OnlyTheC1Controls) {
   EXPECT_EQ(EscapeC1InJson("{\"file\":\"\xC2\x9B"
                            "31m\xC2\x80\xC2\x9F\xC2\xA0\xE3\x81\x82\"}"),
             "{\"file\":\"\\u009b31m\\u0080\\u009f\xC2\xA0\xE3\x81\x82\"}");
-}
-
-TEST(Utf8, WellFormedAndItsMaximalParts) {
-  struct Case {
-    const char* hex;
-    Utf8Kind kind;
-    int length;
-    char32_t codePoint;
-  };
-  const Case cases[] = {
-      {"41", Utf8Kind::Valid, 1, 0x41},
-      {"C2 80", Utf8Kind::Valid, 2, 0x80},
-      {"E3 81 82", Utf8Kind::Valid, 3, 0x3042},
-      {"F0 A0 AE B7", Utf8Kind::Valid, 4, 0x20BB7},
-      {"F4 8F BF BF", Utf8Kind::Valid, 4, 0x10FFFF},
-      {"C0 AF", Utf8Kind::Invalid, 1, 0},  // overlong
-      {"E0 80 80", Utf8Kind::Invalid, 1, 0},
-      {"ED A0 80", Utf8Kind::Invalid, 1, 0},  // a surrogate
-      {"F4 90 80 80", Utf8Kind::Invalid, 1, 0},
-      {"F5 80", Utf8Kind::Invalid, 1, 0},
-      {"80", Utf8Kind::Invalid, 1, 0},
-      {"E3 81 41", Utf8Kind::Invalid, 2, 0},  // a maximal part of two bytes
-      {"E3 81", Utf8Kind::Cut, 2, 0},
-      {"F0 A0", Utf8Kind::Cut, 2, 0},
-  };
-  for (const Case& c : cases) {
-    const std::string bytes = Hex(c.hex);
-    const Utf8Sequence s =
-        ReadUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(s.kind, c.kind) << c.hex;
-    EXPECT_EQ(s.length, c.length) << c.hex;
-    EXPECT_EQ(s.codePoint, c.codePoint) << c.hex;
-  }
-  EXPECT_TRUE(IsUtf8("abc 日本"));
-  EXPECT_FALSE(IsUtf8("\x82\xA0"));
 }
 
 }  // namespace
