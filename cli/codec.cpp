@@ -142,28 +142,36 @@ void IconvConverter::Close() {
   cd_ = kNoConverter;
 }
 
-std::string ShiftJisToUtf8(const std::string& text) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-  IconvConverter converter("UTF-8", "CP932");
-  if (!converter.IsOpen()) return text;
+namespace {
+
+// All of in[0..inLeft) converted: each unit of step bytes that the converter refuses (no
+// character, or none in the target) becomes replacement, and the conversion goes on after it.
+std::string ConvertAll(IconvConverter& converter, char* in, std::size_t inLeft, std::size_t step,
+                       const char* replacement) {
   std::string out;
   char chunk[256];
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
   while (inLeft > 0) {
     char* outPtr = chunk;
     std::size_t outLeft = sizeof chunk;
     const int refusal = converter.Convert(&in, &inLeft, &outPtr, &outLeft);
     out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
     if (refusal != 0 && refusal != E2BIG) {
-      // An invalid or cut-off sequence: replace one byte and go on after it.
-      out += kReplacement;
-      ++in;
-      --inLeft;
+      out += replacement;
+      in += step;
+      inLeft -= step;
       converter.Reset();
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string ShiftJisToUtf8(const std::string& text) {
+  IconvConverter converter("UTF-8", "CP932");
+  if (!converter.IsOpen()) return text;
+  // An invalid or cut-off sequence: one byte replaced, the conversion going on after it.
+  return ConvertAll(converter, const_cast<char*>(text.data()), text.size(), 1, "\xEF\xBF\xBD");
 }
 
 std::string Utf8ToShiftJis(const std::string& text) {
@@ -178,24 +186,9 @@ std::string Utf8ToShiftJis(const std::string& text) {
   }
   IconvConverter converter("CP932", "WCHAR_T");
   if (!converter.IsOpen()) return text;
-  std::string out;
-  char chunk[256];
-  char* in = reinterpret_cast<char*>(chars.data());
-  std::size_t inLeft = chars.size() * sizeof(wchar_t);
-  while (inLeft > 0) {
-    char* outPtr = chunk;
-    std::size_t outLeft = sizeof chunk;
-    const int refusal = converter.Convert(&in, &inLeft, &outPtr, &outLeft);
-    out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
-    if (refusal != 0 && refusal != E2BIG) {
-      // No Shift_JIS form, or ill formed: 〓 in its place.
-      out += "\x81\xAC";
-      in += sizeof(wchar_t);
-      inLeft -= sizeof(wchar_t);
-      converter.Reset();
-    }
-  }
-  return out;
+  // No Shift_JIS form, or ill formed: 〓 in its place.
+  return ConvertAll(converter, reinterpret_cast<char*>(chars.data()),
+                    chars.size() * sizeof(wchar_t), sizeof(wchar_t), "\x81\xAC");
 }
 
 std::size_t Utf8Width(const std::string& text) {

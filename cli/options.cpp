@@ -99,19 +99,17 @@ constexpr option kLongOptions[] = {
 // order named, -r folders among them); the : tells a missing value from an unknown option.
 constexpr char kShortOptions[] = "-:hj:r:";
 
-bool ParseJobs(const char* text, int& jobs) {
-  const char* end = text + std::strlen(text);
-  const auto [ptr, ec] = std::from_chars(text, end, jobs);
-  return ec == std::errc() && ptr == end && *text != '\0' && jobs >= 1 && jobs <= 1024;
-}
+// The most threads that -j may ask for.
+constexpr int kMostJobs = 1024;
 
-// A limit of --style from low to high, the whole value a decimal number.
-bool ParseLimit(const char* text, std::int32_t low, std::int32_t high, std::int32_t& limit) {
+// A number from low to high, the whole text a decimal number; value is left alone when it is not.
+bool ParseNumber(const char* text, std::int32_t low, std::int32_t high, std::int32_t& value) {
   const char* end = text + std::strlen(text);
-  std::int32_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text, end, value);
-  if (ec != std::errc() || ptr != end || *text == '\0' || value < low || value > high) return false;
-  limit = value;
+  std::int32_t number = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, number);
+  if (ec != std::errc() || ptr != end || *text == '\0' || number < low || number > high)
+    return false;
+  value = number;
   return true;
 }
 
@@ -153,7 +151,7 @@ std::string Needs(int option) {
   }
   switch (option) {
     case 'j':
-      return "a number of threads from 1 to 1024";
+      return "a number of threads from 1 to " + std::to_string(kMostJobs);
     case 'r':
       return "a folder";
     case kEncodingOption:
@@ -225,7 +223,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         options.inputs.push_back(CliInput{value, true});
         break;
       case 'j':
-        if (!ParseJobs(value, options.jobs)) {
+        if (!ParseNumber(value, 1, kMostJobs, options.jobs)) {
           error = "-j needs " + Needs('j');
           return CliAction::UsageError;
         }
@@ -246,7 +244,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
       case kMaxCommasOption:
       case kMaxKanjiRunOption: {
         const LimitOption& o = *LimitOptionOf(c);
-        if (!ParseLimit(value, o.low, o.high, options.styleLimits.*o.limit)) {
+        if (!ParseNumber(value, o.low, o.high, options.styleLimits.*o.limit)) {
           error = OptionName(c) + " needs " + Needs(c);
           return CliAction::UsageError;
         }
