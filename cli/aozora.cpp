@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "analysis/shift_jis_chars.h"
+
 namespace {
 
-constexpr int kLineFeed = 0x0A;
 constexpr int kNoteOpen = 0x816D;    // ［
 constexpr int kNoteClose = 0x816E;   // ］
 constexpr int kNoteMark = 0x8194;    // ＃, after ［ it opens a note
@@ -17,10 +18,9 @@ constexpr std::size_t kRuleDashes = 10;
 // 底本： in Shift_JIS: the beginning of a colophon's first line.
 const char kColophonStart[] = "\x92\xEA\x96\x7B\x81\x46";
 
-bool IsLeadByte(int b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
-
+// A corner bracket, opening or closing, as the analysis tells them.
 bool IsOpeningOrClosingBracket(int code) {
-  return code == 0x8175 || code == 0x8176 || code == 0xA2 || code == 0xA3;
+  return IsOpeningBracket(code) || IsClosingBracket(code);
 }
 
 // A whole line of 10 or more ASCII dashes and nothing else.
@@ -102,7 +102,7 @@ bool AozoraFilter::ReadPiece(AozoraPiece& piece) {
       piece.endsLine = true;
       break;
     }
-    if (b == kLineFeed) {
+    if (b == kLineBreak) {
       piece.endsLine = piece.hasBreak = true;
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/shift_jis_chars.h"
 #include "report/result_format.h"
 
 namespace {
@@ -30,8 +31,7 @@ void WriteRow(ResultGrid& grid, int r, const char* text) {
   const int capacity = RowCapacity(r);
   int length = 0;
   while (text[length] != '\0') {
-    const auto b = static_cast<unsigned char>(text[length]);
-    const bool pair = (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
+    const bool pair = IsLeadByte(static_cast<unsigned char>(text[length]));
     const int width = pair && text[length + 1] != '\0' ? 2 : 1;
     if (length + width > capacity) break;
     length += width;
