@@ -1,9 +1,11 @@
 // The kernels of the analysis: the same steps, with the stretches of
 // characters taken by the instructions of one processor or another.
 //
-// Each kernel is compiled in a file of its own: SSE2, 16 bytes at a time (on
-// every x86-64, and in the 32-bit Windows build, which requires it), and the
-// portable one, one character at a time, which every processor runs. Every
+// Each kernel is compiled in a file of its own: AVX2, 32 bytes at a time (in
+// the 64-bit x86 build, where the processor has AVX2, which it is asked when
+// the program starts), SSE2, 16 bytes at a time (on every x86-64, and in the
+// 32-bit Windows build, which requires it), and the portable one, one
+// character at a time, which every processor runs. Every
 // kernel gives the same tallies, the same places of corner brackets and the
 // same last manuscript column for every text; the tests run each of them
 // against the naive reference. The analysis, and the command line's decoder
@@ -27,7 +29,7 @@ struct AsciiLook {
 
 // One kernel: its name and what it runs.
 struct AnalysisKernel {
-  const char* name;  // "SSE2", "Portable"
+  const char* name;  // "AVX2", "SSE2", "Portable"
   // ContinueAnalysis, with this kernel's stretches.
   AnalyzeResult (*continueAnalysis)(TextReader& reader, AnalysisState& state,
                                     const AnalysisObserver* observer);
@@ -38,16 +40,24 @@ struct AnalysisKernel {
 // The portable kernel, in every build.
 extern const AnalysisKernel kPortableKernel;
 
-// The SSE2 kernel, in the builds for processors that have SSE2 (Kernels() lists it there).
+// The SSE2 kernel, in the builds for processors that have SSE2 (KernelAt lists it there).
 extern const AnalysisKernel kSse2Kernel;
 
-// How many kernels this build has.
+// The AVX2 kernel, in the 64-bit x86 build (KernelAt lists it where ProcessorHasAvx2()).
+extern const AnalysisKernel kAvx2Kernel;
+
+// Whether this processor runs the AVX2 kernel; in the 64-bit x86 build only.
+bool ProcessorHasAvx2();
+
+// How many kernels this build has that this processor runs.
 std::size_t KernelCount();
 
-// Kernel i of this build, 0 <= i < KernelCount(): the fastest first, the portable one last.
+// Kernel i of those this processor runs, 0 <= i < KernelCount(): the fastest first, the
+// portable one last.
 const AnalysisKernel& KernelAt(std::size_t i);
 
-// The kernel of this build named name (as AnalysisKernel::name), or null when there is none.
+// The kernel named name (as AnalysisKernel::name) of those this processor runs, or null when
+// there is none.
 const AnalysisKernel* FindKernel(const char* name);
 
 // The kernel that every analysis and look over ASCII runs.
