@@ -14,8 +14,10 @@
 #include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
 
-// The size of the blocks that the command line reads: the largest a reader may be made for.
-constexpr int kCliBlockSize = kLargestBlockSize;
+// The size of the blocks that the command line reads: large enough that the system calls cost
+// little, small enough that a block stays in the processor's cache while the analysis and the
+// taps read it (256 KiB blocks were a third slower than these on literature and English).
+constexpr int kCliBlockSize = 64 * 1024;
 
 // All that the command line reports of one input.
 struct FileReport {
