@@ -130,6 +130,8 @@ struct Avx2Stretches {
     __m256i pairCommas;
   };
 
+  static_assert(kRunLoadSize >= 32, "a block of 32 bytes may be loaded from any byte of a run");
+
   // The most blocks that one call of AsciiStretch counts.
   static constexpr int kAsciiBlocksPerCall = kLongestRun / 32 + 1;
 

@@ -81,6 +81,8 @@ struct Sse2Stretches {
     __m128i pairSentences = _mm_setzero_si128();
   };
 
+  static_assert(kRunLoadSize >= 16, "a block of 16 bytes may be loaded from any byte of a run");
+
   // The most blocks that one call of AsciiStretch counts.
   static constexpr int kAsciiBlocksPerCall = kLongestRun / 16 + 1;
 

@@ -42,7 +42,7 @@ constexpr int kEndOfText = -1;
 // How many bytes from the start of a run may be loaded at once, past its end
 // if need be: the buffer has room for them after its last byte. What lies
 // past the end of a run is not text and must be left unused.
-constexpr int kRunLoadSize = 16;
+constexpr int kRunLoadSize = 32;  // a block of the AVX2 kernel
 
 // Fills buffer with up to size raw bytes of a source: the count, 0 at its end, or the negative
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
