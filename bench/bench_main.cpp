@@ -8,7 +8,7 @@
 //
 // and, with --before CLI, a second build of veltoma-cli (the one before a change) in the same
 // rounds. Each round also runs every kernel of the analysis over the text held in memory, with
-// the command line's large blocks and the window's 512-byte ones, so that each kernel's
+// the command line's blocks (kCliBlockSize) and the window's 512-byte ones, so that each kernel's
 // throughput stands beside that of the wc -l process.
 //
 // The texts are literature (the real texts beside the checkout, else the
@@ -48,6 +48,7 @@
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
 #include "bench/prose.h"
+#include "cli/measure.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ int main(int argc, char** argv) {
       timed.push_back({"before: veltoma-cli --json", {before, "--json", path}, {}});
     std::vector<KernelTimed> kernels;
     for (std::size_t k = 0; k < KernelCount(); ++k) {
-      for (const int blockSize : {kLargestBlockSize, kReaderBlockSize}) {
+      for (const int blockSize : {kCliBlockSize, kReaderBlockSize}) {
         kernels.push_back({&KernelAt(k), blockSize, {}});
       }
     }
