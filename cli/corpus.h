@@ -75,7 +75,8 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
 // The line that --json adds after the files, without a line end: {"total": {...}}.
 std::string RenderTotalJson(const CorpusTotals& totals);
 
-// The block that the table adds after the files: the heading 合計 and the labels with the sums.
+// The block that the table adds after the files: the heading 合計, "ファイル数: n (うち失敗 k)"
+// and the labels with the sums.
 std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding);
 
 // The tallies of the sums that the style's figures are formed with.

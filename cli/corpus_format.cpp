@@ -33,7 +33,11 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
     style = StyleCountsText(totals.styleCounts, TotalStyleBasis(totals));
     if (encoding == TableEncoding::ShiftJis) style = Utf8ToShiftJis(style);
   }
-  return std::string(TableTextsIn(RowsEncoding(encoding)).totalHeading) + "\n" +
+  // How many files the sums are of, and how many of them could not be analysed.
+  std::string files = "ファイル数: " + std::to_string(totals.files) + " (うち失敗 " +
+                      std::to_string(totals.failed) + ")\n";
+  if (encoding == TableEncoding::ShiftJis) files = Utf8ToShiftJis(files);
+  return std::string(TableTextsIn(RowsEncoding(encoding)).totalHeading) + "\n" + files +
          RenderTable(TotalTallies(totals), encoding) + RenderFormats(totals.formats, encoding) +
          style;
 }

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       out.Write(text);
     } else if (report.result == AnalyzeOk) {
       if (!first) out.Write("\n");
-      if (named) out.Write(QuoteName(report.path) + "\n");
+      if (named) out.Write(QuoteName(report.path, options.tableEncoding) + "\n");
       out.Write(text);
       first = false;
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/names.h"
 #include "cli/sheets_and_brackets.h"
 
 namespace {
@@ -188,7 +189,7 @@ std::string FormatStyle(const ManuscriptFormat& format, bool fold) {
 }
 
 // text as valid UTF-8, escaped for HTML: each byte that is not part of a UTF-8 character, and
-// each control character, becomes U+FFFD.
+// each character that IsUnshownCharacter names, becomes U+FFFD.
 std::string HtmlText(const std::string& text) {
   static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -214,7 +215,7 @@ std::string HtmlText(const std::string& text) {
         out += "&quot;";
         break;
       default:
-        if (s.codePoint < 0x20 || s.codePoint == 0x7F) {
+        if (IsUnshownCharacter(s.codePoint)) {
           out += kReplacement;
         } else {
           out.append(text, i, static_cast<size_t>(s.length));

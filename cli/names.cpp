@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "cli/codec.h"
 
@@ -22,8 +24,50 @@ CharQuoting QuotingOf(char32_t c, std::size_t at, std::size_t nameSize) {
   return {false, true};  // letters, digits and % + , - . / : @ ] _
 }
 
-// Whether a character is one that a terminal may act on rather than show.
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// The Shift_JIS form of c, written over form; false when c has none. Names are converted one
+// character at a time, with a converter of each thread's own.
+bool ShiftJisForm(char32_t c, std::string& form) {
+  thread_local IconvConverter toShiftJis("CP932", "WCHAR_T");
+  if (!toShiftJis.IsOpen()) return false;
+  auto wide = static_cast<wchar_t>(c);
+  char bytes[8];
+  char* in = reinterpret_cast<char*>(&wide);
+  std::size_t inLeft = sizeof wide;
+  char* out = bytes;
+  std::size_t outLeft = sizeof bytes;
+  const bool converted = toShiftJis.Convert(&in, &inLeft, &out, &outLeft) == 0;
+  toShiftJis.Reset();
+  if (!converted) return false;
+  form.assign(bytes, static_cast<std::size_t>(out - bytes));
+  return true;
+}
+
+// One character of a name as it is shown.
+struct ShownChar {
+  std::size_t at;      // its first byte in the name
+  std::size_t length;  // its bytes in the name
+  char32_t c;          // the character, for one that is shown
+  bool escaped;        // shown as $'...' escapes of its bytes in the name
+  std::string form;    // its bytes as shown, in the table's encoding, when not escaped
+};
+
+// The characters of name as a table in encoding shows them.
+std::vector<ShownChar> CharsOf(const std::string& name, TableEncoding encoding) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  std::vector<ShownChar> chars;
+  for (std::size_t i = 0; i < name.size();) {
+    const Utf8Sequence s = ReadUtf8(bytes + i, name.size() - i);
+    const auto length = static_cast<std::size_t>(s.length);
+    ShownChar shown{i, length, s.codePoint, false, name.substr(i, length)};
+    shown.escaped = s.kind != Utf8Kind::Valid || IsUnshownCharacter(s.codePoint);
+    if (!shown.escaped && encoding == TableEncoding::ShiftJis && s.codePoint >= 0x80) {
+      shown.escaped = !ShiftJisForm(s.codePoint, shown.form);
+    }
+    chars.push_back(std::move(shown));
+    i += length;
+  }
+  return chars;
+}
 
 // The escape of one byte inside $'...'.
 std::string EscapeByte(unsigned char b) {
@@ -50,53 +94,64 @@ std::string EscapeByte(unsigned char b) {
   return std::string(octal, sizeof octal);
 }
 
-// The quoted form of a name that holds control characters or bytes that are not UTF-8: single
-// quotes, left for a $'...' stretch of escapes wherever such bytes stand.
-std::string QuoteWithEscapes(const std::string& name) {
+// The quoted form of a name that holds characters to escape: single quotes, left for a $'...'
+// stretch of escapes wherever such characters stand.
+std::string QuoteWithEscapes(const std::string& name, const std::vector<ShownChar>& chars) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   std::string quoted = "'";
   bool inEscapes = false;  // within $'...'
-  for (std::size_t i = 0; i < name.size();) {
-    const Utf8Sequence s = ReadUtf8(bytes + i, name.size() - i);
-    const auto length = static_cast<std::size_t>(s.length);
-    if (s.kind != Utf8Kind::Valid || IsControl(s.codePoint)) {
+  for (const ShownChar& shown : chars) {
+    if (shown.escaped) {
       if (!inEscapes) quoted += "'$'";
       inEscapes = true;
-      for (std::size_t k = 0; k < length; ++k) quoted += EscapeByte(bytes[i + k]);
-    } else if (s.codePoint == '\'') {
+      for (std::size_t k = 0; k < shown.length; ++k) quoted += EscapeByte(bytes[shown.at + k]);
+    } else if (shown.c == '\'') {
       quoted += "'\\''";
       inEscapes = false;
     } else {
       if (inEscapes) quoted += "''";  // ends $'...' and opens a plain quote again
       inEscapes = false;
-      quoted.append(name, i, length);
+      quoted += shown.form;
     }
-    i += length;
   }
   return quoted + "'";
 }
 
 }  // namespace
 
-std::string QuoteName(const std::string& name) {
+bool IsUnshownCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string QuoteName(const std::string& name) { return QuoteName(name, TableEncoding::Utf8); }
+
+std::string QuoteName(const std::string& name, TableEncoding encoding) {
   if (name.empty()) return "''";
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const std::vector<ShownChar> chars = CharsOf(name, encoding);
   bool needsQuotes = false;
   bool fitsDouble = true;
   bool singleQuote = false;
-  for (std::size_t i = 0; i < name.size();) {
-    const Utf8Sequence s = ReadUtf8(bytes + i, name.size() - i);
-    if (s.kind != Utf8Kind::Valid || IsControl(s.codePoint)) return QuoteWithEscapes(name);
-    const CharQuoting q = QuotingOf(s.codePoint, i, name.size());
+  for (const ShownChar& shown : chars) {
+    if (shown.escaped) return QuoteWithEscapes(name, chars);
+    CharQuoting q = QuotingOf(shown.c, shown.at, name.size());
+    // A trail byte of a Shift_JIS pair reads as the ASCII character of its value.
+    for (std::size_t k = 1; shown.c >= 0x80 && k < shown.form.size(); ++k) {
+      const auto b = static_cast<unsigned char>(shown.form[k]);
+      if (b >= 0x80) continue;
+      const CharQuoting trail = QuotingOf(b, shown.at + k, name.size());
+      q = {q.needsQuotes || trail.needsQuotes, q.fitsDouble && trail.fitsDouble};
+    }
     needsQuotes = needsQuotes || q.needsQuotes;
     fitsDouble = fitsDouble && q.fitsDouble;
-    singleQuote = singleQuote || s.codePoint == '\'';
-    i += static_cast<std::size_t>(s.length);
+    singleQuote = singleQuote || shown.c == '\'';
   }
-  if (!needsQuotes) return name;
-  if (singleQuote && fitsDouble) return "\"" + name + "\"";
+  std::string shownName;
+  for (const ShownChar& shown : chars) shownName += shown.form;
+  if (!needsQuotes) return shownName;
+  if (singleQuote && fitsDouble) return "\"" + shownName + "\"";
   std::string quoted = "'";
-  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (const ShownChar& shown : chars) quoted += shown.c == '\'' ? "'\\''" : shown.form;
   return quoted + "'";
 }
 

@@ -80,10 +80,12 @@ TEST(VeltomaCliCorpus, TotalSumsTheFilesAnalysed) {
   EXPECT_EQ(regions, 0 + 1 + 2 + 3 + 4 + 5 + 6);
 
   // The table: every file under its name, then the block of sums.
-  const std::vector<std::string> table = Lines(RunCli({"--total", "-r", root}).out);
+  const std::vector<std::string> table =
+      Lines(RunCli({"--total", "-r", root, "/no/such/file.txt"}).out);
   ASSERT_GE(table.size(), 17U);
   EXPECT_EQ(table[0], root + "/0.txt");
-  EXPECT_EQ(table[table.size() - 16], "合計");
+  EXPECT_EQ(table[table.size() - 17], "合計");
+  EXPECT_EQ(table[table.size() - 16], "ファイル数: 8 (うち失敗 1)");
   EXPECT_EQ(table[table.size() - 15], "全文字数（スペース,改行除く）:  " + std::to_string(total));
 }
 

@@ -134,11 +134,12 @@ TEST(TotalTallies, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
 
   const std::string table = RenderTotalTable(totals, TableEncoding::Utf8);
   const std::vector<std::string> lines = Lines(table);
-  ASSERT_EQ(lines.size(), 17U);
+  ASSERT_EQ(lines.size(), 18U);
   EXPECT_EQ(lines[0], "合計");
-  EXPECT_EQ(lines[1], "全文字数（スペース,改行除く）:  6000000000");
-  EXPECT_EQ(lines[10], "20×20原稿用紙における行数:      57 (原稿用紙2枚と17行)");
-  EXPECT_EQ(lines[16], "!!鍵括弧が不正!!： <「> が <」> より3個多いです");
+  EXPECT_EQ(lines[1], "ファイル数: 3 (うち失敗 0)");
+  EXPECT_EQ(lines[2], "全文字数（スペース,改行除く）:  6000000000");
+  EXPECT_EQ(lines[11], "20×20原稿用紙における行数:      57 (原稿用紙2枚と17行)");
+  EXPECT_EQ(lines[17], "!!鍵括弧が不正!!： <「> が <」> より3個多いです");
 }
 
 TEST(TotalTallies, FailedFilesAreCountedButNotSummed) {

@@ -465,6 +465,26 @@ TEST(VeltomaCli, NamesNeverReachTheTerminalRaw) {
   }
 }
 
+TEST(VeltomaCli, NamesInShiftJisTablesAndPageTitles) {
+  // The headers of a Shift_JIS table are Shift_JIS too; what has no form there is escaped.
+  TempFile kana("abc", "ソ.txt");
+  TempFile accent("abc", "é.txt");
+  const std::vector<std::string> lines =
+      Lines(RunCli({"--encoding=sjis", kana.path(), accent.path()}).out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "'" + TempDir() + "/" + Hex("83 5C") + ".txt'"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "'" + TempDir() + "/'$'\\303\\251''.txt'"),
+            lines.end());
+
+  // A control of writing direction or a line separator in a name never reaches the page raw.
+  TempFile turned("abc", "a\u202Eb\u2028c.txt");
+  const std::string page = TempDir() + "/turned.html";
+  ASSERT_EQ(RunCli({"--manuscript=" + page, turned.path()}).status, 0);
+  EXPECT_NE(ReadFile(page).find("<title>a\uFFFDb\uFFFDc.txt（原稿用紙）</title>"),
+            std::string::npos);
+  std::remove(page.c_str());
+}
+
 TEST(VeltomaCli, ANameInShiftJisRoundTripsThroughItsBytes) {
   TempFile file("abc", Hex("82 A0 82 A2 2E 74 78 74"));  // あい.txt in Shift_JIS
   const auto object = nlohmann::json::parse(RunCli({"--json", file.path()}).out);
