@@ -41,6 +41,10 @@ bool StartsColophon(const AozoraPiece& piece) {
 
 int AozoraFilter::ReadBlock(void* source, unsigned char* buffer, int size) {
   auto& filter = *static_cast<AozoraFilter*>(source);
+  // What was handed out goes before more is made: with the command line's large blocks a block
+  // seldom takes out_ to its end, and out_ would keep the whole text.
+  filter.out_.erase(0, filter.outNext_);
+  filter.outNext_ = 0;
   while (filter.out_.size() - filter.outNext_ < static_cast<std::size_t>(size) &&
          filter.Produce()) {
   }
