@@ -1,6 +1,14 @@
 #include "analysis/style_stats.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
+
+#if VELTOMA_KERNEL_SSE2
+#include <emmintrin.h>
+
+#include "analysis/kernel.h"
+#endif
 
 namespace {
 
@@ -41,17 +49,40 @@ void StyleTracker::EndLine() {
 }
 
 void StyleTracker::EndRun() {
-  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) {
-    // Located at its end, which asks for no place before any asked for already.
-    Add(result_.longKanjiRuns,
-        locate_ != nullptr ? locate_(locateContext_, runStart_, runStartOrdinal_) : runStart_);
-  }
+  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
   run_ = RunKind::None;
   runLength_ = 0;
 }
 
+void StyleTracker::AddLongKanjiRun() {
+  // Located at its end, which asks for no place before any asked for already.
+  Add(result_.longKanjiRuns,
+      locate_ != nullptr ? locate_(locateContext_, runStart_, runStartOrdinal_) : runStart_);
+}
+
 void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   if (ended_) return;
+  // A pair that began in the last block: by every rule.
+  std::size_t i = 0;
+  if (pendingLead_ >= 0) {
+    while (i < size && bytes[i] == 0x0D) ++i;
+    if (i == size) return;
+    const int lead = pendingLead_;
+    pendingLead_ = -1;
+    ended_ = bytes[i] == 0x1A;
+    Character(lead * 256 + (ended_ ? kEndOfText : bytes[i++]));
+    if (ended_) return;
+  }
+#if VELTOMA_KERNEL_SSE2
+  if (&CurrentKernel() == &kSse2Kernel) {
+    TakeStretches(bytes, i, size);
+    return;
+  }
+#endif
+  TakeCharacters(bytes, i, size);
+}
+
+void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   // Most characters are kana or kanji inside a sentence: no punctuation, no line end, no mark.
   // What they change is held in locals, which the compiler may keep in registers, and written
   // back before any other character goes through every rule, and at the end.
@@ -82,17 +113,6 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
       common = false;
     }
   };
-  // A pair that began in the last block: by every rule, before the locals are read.
-  std::size_t i = 0;
-  if (pendingLead_ >= 0) {
-    while (i < size && bytes[i] == 0x0D) ++i;
-    if (i == size) return;
-    const int lead = pendingLead_;
-    pendingLead_ = -1;
-    ended_ = bytes[i] == 0x1A;
-    Character(lead * 256 + (ended_ ? kEndOfText : bytes[i++]));
-    if (ended_) return;
-  }
   std::int64_t sentenceLength = sentenceLength_;
   std::int64_t runLength = runLength_;
   std::int64_t column = column_;
@@ -243,6 +263,226 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   }
   store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
 }
+
+#if VELTOMA_KERNEL_SSE2
+namespace {
+
+// Every byte lane set to b.
+__m128i Bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// Every 16-bit lane set to code c.
+__m128i Codes(int c) { return _mm_set1_epi16(static_cast<short>(c)); }
+
+// Byte lanes: all ones where low <= b <= high, by InRange's wrap-around with unsigned saturation.
+__m128i BytesInRange(__m128i b, int low, int high) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, Bytes(low)), Bytes(high - low)),
+                        _mm_setzero_si128());
+}
+
+// 16-bit lanes: all ones where low <= c <= high, in the same way.
+__m128i CodesInRange(__m128i c, int low, int high) {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, Codes(low)), Codes(high - low)),
+                         _mm_setzero_si128());
+}
+
+// One bit a lane of the eight 16-bit lanes of a and, above them, of b: bits 0-7 a, 8-15 b.
+unsigned LaneBits(__m128i a, __m128i b) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+}
+
+// The bits set in each byte value, for the counts of the masks (no bit-count instruction is
+// assumed).
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (int i = 1; i < 256; ++i) bits[i] = static_cast<std::uint8_t>((i & 1) + bits[i / 2]);
+  return bits;
+}();
+
+// The longest stretch of bits set in each byte value.
+constexpr std::array<std::uint8_t, 256> kLongestStretch = [] {
+  std::array<std::uint8_t, 256> longest{};
+  for (int i = 0; i < 256; ++i) {
+    int run = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      run = (i >> bit & 1) != 0 ? run + 1 : 0;
+      longest[i] = static_cast<std::uint8_t>(std::max<int>(longest[i], run));
+    }
+  }
+  return longest;
+}();
+
+// The bits set among the low 16 of bits.
+int BitsSet16(unsigned bits) { return kBitsSet[bits & 0xFF] + kBitsSet[(bits >> 8) & 0xFF]; }
+
+// The highest bit set of bits, which is not 0.
+int HighestBit(unsigned bits) { return 31 - __builtin_clz(bits); }
+
+// The bits of a lane of a run of one kind, given the lanes of its letters and whether the run
+// before lane 0 is of the kind: the first lane of each of its runs.
+unsigned RunStarts(unsigned lanes, bool carried) {
+  return lanes & ~((lanes << 1) | static_cast<unsigned>(carried));
+}
+
+// The marks among marks (ー or 々) that go on runs of letters: those that follow, directly or over
+// marks only, a lane of letters (or lane 0 when the run before it is of their kind).
+unsigned MarksOnRuns(unsigned marks, unsigned letters, bool carried) {
+  const unsigned firsts = ((letters << 1) | static_cast<unsigned>(carried)) & marks;
+  // Adding the first mark of each stretch to the marks carries through the stretch and clears it.
+  return marks & ~(marks + firsts);
+}
+
+}  // namespace
+
+std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Stopped at: 0x80-0xFF and the controls (below 0x20 as signed bytes), ! , and ?.
+  const __m128i stop =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, Bytes(0x20)), _mm_cmpeq_epi8(b, Bytes('!'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(b, Bytes(',')), _mm_cmpeq_epi8(b, Bytes('?'))));
+  const int n = __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stop)) | 0x10000U);
+  if (n == 0) return 0;
+  const unsigned lanes = (1U << n) - 1;
+  const unsigned spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, Bytes(' ')))) & lanes;
+  const unsigned letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                               BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z')))) &
+                           lanes;
+  const unsigned counted = lanes & ~spaces;
+  // A kanji run before them ends at lane 0; the sentence it is in goes on.
+  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
+  if (counted != 0) {
+    if (!inSentence_) {  // begins at the first counted character
+      const int first = __builtin_ctz(counted);
+      const StylePlace at{line_, column_ + first};
+      inSentence_ = true;
+      sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + first) : at;
+      sentenceLength_ = 0;
+      sentenceCommas_ = 0;
+    }
+    sentenceLength_ += BitsSet16(counted);
+    lastOnLine_ = bytes[HighestBit(counted)];
+  }
+  prevClass_ = CharClass::None;
+  const unsigned starts = RunStarts(letters, run_ == RunKind::Latin);
+  RunTally& latin = result_.counts.runs[static_cast<int>(RunKind::Latin)];
+  latin.runs += BitsSet16(starts);
+  latin.chars += BitsSet16(letters);
+  if ((letters >> (n - 1) & 1U) != 0) {
+    runLength_ = starts != 0 ? n - HighestBit(starts) : runLength_ + n;
+    run_ = RunKind::Latin;
+  } else {
+    run_ = RunKind::None;
+    runLength_ = 0;
+  }
+  lineHasChars_ = true;
+  column_ += n;
+  ordinal_ += n;
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Eight byte pairs as codes, lead x 256 + trail.
+  const __m128i c = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+  const __m128i trail = _mm_and_si128(c, Codes(0xFF));
+  // A kanji: a lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F and up, and a trail that the
+  // reader does not leave out (0x0D) and that does not end the text (0x1A).
+  const __m128i kanji = _mm_andnot_si128(
+      _mm_or_si128(_mm_cmpeq_epi16(trail, Codes(0x0D)), _mm_cmpeq_epi16(trail, Codes(0x1A))),
+      _mm_or_si128(CodesInRange(c, 0x889F, 0x9FFF), CodesInRange(c, 0xE000, 0xFFFF)));
+  const unsigned hiraganaKatakana =
+      LaneBits(CodesInRange(c, 0x829F, 0x82F1), CodesInRange(c, 0x8340, 0x8393));
+  const unsigned kanjiLatin = LaneBits(kanji, CodesInRange(c, 0x8260, 0x828F));
+  const unsigned marks = LaneBits(_mm_cmpeq_epi16(c, Codes(kProlongedSoundMark)),
+                                  _mm_cmpeq_epi16(c, Codes(kIterationMark)));
+  const unsigned any = hiraganaKatakana | kanjiLatin | marks;
+  const int n = __builtin_ctz(~(any | any >> 8) | 0x100U);
+  if (n == 0) return 0;
+  const unsigned lanes = (1U << n) - 1;
+  const bool afterKatakana = run_ == RunKind::Katakana;
+  const bool afterKanji = run_ == RunKind::Kanji;
+  // The lanes of each kind of run, ー and 々 on those they follow.
+  unsigned kinds[kRunKinds];
+  kinds[0] = hiraganaKatakana & lanes;
+  kinds[1] =
+      ((hiraganaKatakana >> 8) | MarksOnRuns(marks & 0xFF, hiraganaKatakana >> 8, afterKatakana)) &
+      lanes;
+  kinds[2] = (kanjiLatin | MarksOnRuns(marks >> 8, kanjiLatin & 0xFF, afterKanji)) & lanes & 0xFF;
+  kinds[3] = (kanjiLatin >> 8) & lanes;
+  // The kanji run carried in: its characters in this stretch, and whether it ends in it.
+  const int carried = afterKanji ? __builtin_ctz(~kinds[2]) : 0;
+  // A run begun here that is long already takes every rule, character by character.
+  if (kLongestStretch[kinds[2] >> carried << carried] > limits_.kanjiRun) {
+    for (int lane = 0; lane < n; ++lane) Character(bytes[2 * lane] * 256 + bytes[2 * lane + 1]);
+    return static_cast<std::size_t>(2 * n);
+  }
+  if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
+  if (!inSentence_) {  // begins at lane 0
+    inSentence_ = true;
+    sentenceStart_ = Here();
+    sentenceLength_ = 0;
+    sentenceCommas_ = 0;
+  }
+  sentenceLength_ += n;
+  const unsigned last = 1U << (n - 1);
+  RunKind lastKind = RunKind::None;
+  int lastStart = 0;
+  for (int k = 0; k < kRunKinds; ++k) {
+    const unsigned starts = RunStarts(kinds[k], static_cast<int>(run_) == k);
+    result_.counts.runs[k].runs += kBitsSet[starts];
+    result_.counts.runs[k].chars += kBitsSet[kinds[k]];
+    if ((kinds[k] & last) != 0) {
+      lastKind = static_cast<RunKind>(k);
+      lastStart = starts != 0 ? HighestBit(starts) : -1;
+    }
+  }
+  if (lastKind == RunKind::None) {
+    runLength_ = 0;
+  } else if (lastStart < 0) {  // the run carried in goes on
+    runLength_ += n;
+  } else {
+    runLength_ = n - lastStart;
+    runStart_ = StylePlace{line_, column_ + lastStart};
+    runStartOrdinal_ = ordinal_ + lastStart;
+  }
+  run_ = lastKind;
+  lastOnLine_ = bytes[2 * n - 2] * 256 + bytes[2 * n - 1];
+  lineHasChars_ = true;
+  prevClass_ = CharClass::None;
+  column_ += n;
+  ordinal_ += n;
+  return static_cast<std::size_t>(2 * n);
+}
+
+void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
+  while (i < size) {
+    if (size - i >= 16) {
+      const std::size_t taken = bytes[i] < 0x80 ? AsciiStretch(bytes + i) : PairStretch(bytes + i);
+      if (taken > 0) {
+        i += taken;
+        continue;
+      }
+    }
+    int c = bytes[i++];
+    if (c == 0x0D) continue;
+    if (c == 0x1A) {
+      ended_ = true;
+      return;
+    }
+    if (IsLeadByte(c)) {
+      while (i < size && bytes[i] == 0x0D) ++i;
+      if (i == size) {
+        pendingLead_ = c;
+        return;
+      }
+      ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
+      c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
+    }
+    Character(c);
+    if (ended_) return;
+  }
+}
+#endif
 
 void StyleTracker::StartRun(RunKind kind) {
   EndRun();

@@ -143,6 +143,23 @@ class StyleTracker {
   // Adds a place to a list, keeping it when there is room.
   void Add(StylePlaces& places, StylePlace at) const;
 
+  // Counts the kanji run being read among the long ones, located where it began.
+  void AddLongKanjiRun();
+
+  // Take's characters from bytes[i] on, one by one, the common ones on short paths.
+  void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
+
+  // Take's characters from bytes[i] on with SSE2 stretches of letters, the rest one by one.
+  void TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size);
+
+  // The letters, digits, ASCII spaces and other ASCII of class None that begin the 16 bytes at
+  // bytes, all at once; returns the bytes taken, 0 when the first is none of them.
+  std::size_t AsciiStretch(const unsigned char* bytes);
+
+  // The letters, ー and 々 that begin the 8 pairs of the 16 bytes at bytes, all at once; returns
+  // the bytes taken, 0 when the first pair is none of them.
+  std::size_t PairStretch(const unsigned char* bytes);
+
   StyleLimits limits_;
   std::size_t keep_;
   StyleLocate locate_ = nullptr;

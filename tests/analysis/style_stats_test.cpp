@@ -206,6 +206,30 @@ TEST(StyleReference, GeneratedTextsAgree) {
   }
 }
 
+// Generated texts mostly of letters, whose stretches the fast paths take many at a time: long
+// kanji runs around every limit, ー and 々 after each kind, and pairs that a block or a CR splits.
+TEST(StyleReference, LongStretchesOfLettersAgree) {
+  const char* const letters[] = {"あ", "ア", "ー", "々", "漢", "字", "ヰ", "Ａ", "a",       "Z",
+                                 "1",  ".",  " ",  "~",  "亜", "熙", "ゞ", "ヴ", "\x88\x9E"};
+  const char* const others[] = {"、",   "。", "？", "」", "「", "　",        "\n",
+                                "\r\n", "ｶ",  "!",  ",",  "\r", "\x89\r\x9F"};
+  std::mt19937 random(2127);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 400);
+    for (int i = 0; i < length; ++i) {
+      // Now and then a kanji's lead byte before a 0x1A, which ends the text.
+      if (round % 10 == 9 && i == length * 3 / 4) text += "\x89\x1A";
+      text += random() % 8 != 0 ? letters[random() % std::size(letters)]
+                                : others[random() % std::size(others)];
+    }
+    const StyleLimits limits{static_cast<std::int32_t>(1 + random() % 40),
+                             static_cast<std::int32_t>(random() % 3),
+                             static_cast<std::int32_t>(1 + random() % 12)};
+    StyleOf(ShiftJis(text), limits, nullptr, static_cast<int>(1 + random() % 100));
+  }
+}
+
 TEST(StyleReference, RealTextsAgree) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
