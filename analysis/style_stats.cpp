@@ -60,6 +60,15 @@ void StyleTracker::AddLongKanjiRun() {
       locate_ != nullptr ? locate_(locateContext_, runStart_, runStartOrdinal_) : runStart_);
 }
 
+void StyleTracker::SumStretches() {
+  for (int k = 0; k < kRunKinds; ++k) {
+    result_.counts.runs[k].chars += static_cast<std::int64_t>(stretchChars_ >> (16 * k) & 0xFFFF);
+    result_.counts.runs[k].runs += static_cast<std::int64_t>(stretchRuns_ >> (16 * k) & 0xFFFF);
+  }
+  stretchChars_ = stretchRuns_ = 0;
+  stretchesSinceSum_ = 0;
+}
+
 void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   if (ended_) return;
   // A pair that began in the last block: by every rule.
@@ -298,18 +307,23 @@ constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
   return bits;
 }();
 
-// The longest stretch of bits set in each byte value.
-constexpr std::array<std::uint8_t, 256> kLongestStretch = [] {
-  std::array<std::uint8_t, 256> longest{};
-  for (int i = 0; i < 256; ++i) {
-    int run = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-      run = (i >> bit & 1) != 0 ? run + 1 : 0;
-      longest[i] = static_cast<std::uint8_t>(std::max<int>(longest[i], run));
-    }
-  }
-  return longest;
-}();
+// Whether bits holds more than limit bits set one after another: each step keeps the bits that
+// have as many set bits below them as the step has gathered, doubling them while it can.
+bool HasStretchLongerThan(unsigned bits, int limit) {
+  if (limit >= 16) return false;  // the lanes of a stretch are fewer
+  const int wanted = limit + 1;
+  int have = 1;
+  for (; have * 2 <= wanted; have *= 2) bits &= bits >> have;
+  return (bits & bits >> (wanted - have)) != 0;
+}
+
+// The bits set in each of the four 16-bit fields of bits, in those fields.
+std::uint64_t BitsSetByField(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555U;
+  bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+  return (bits + (bits >> 8)) & 0x00FF00FF00FF00FFU;
+}
 
 // The bits set among the low 16 of bits.
 int BitsSet16(unsigned bits) { return kBitsSet[bits & 0xFF] + kBitsSet[(bits >> 8) & 0xFF]; }
@@ -380,75 +394,132 @@ std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes) {
   return static_cast<std::size_t>(n);
 }
 
-std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
+namespace {
+
+// Eight pairs of bytes as codes, lead x 256 + trail.
+__m128i PairCodes(const unsigned char* bytes) {
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  // Eight byte pairs as codes, lead x 256 + trail.
-  const __m128i c = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+  return _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+}
+
+// Lanes of codes c: all ones for a kanji, a lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F
+// and up, with a trail that the reader does not leave out (0x0D) and that does not end the text
+// (0x1A).
+__m128i KanjiCodes(__m128i c) {
   const __m128i trail = _mm_and_si128(c, Codes(0xFF));
-  // A kanji: a lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F and up, and a trail that the
-  // reader does not leave out (0x0D) and that does not end the text (0x1A).
-  const __m128i kanji = _mm_andnot_si128(
+  return _mm_andnot_si128(
       _mm_or_si128(_mm_cmpeq_epi16(trail, Codes(0x0D)), _mm_cmpeq_epi16(trail, Codes(0x1A))),
       _mm_or_si128(CodesInRange(c, 0x889F, 0x9FFF), CodesInRange(c, 0xE000, 0xFFFF)));
-  const unsigned hiraganaKatakana =
-      LaneBits(CodesInRange(c, 0x829F, 0x82F1), CodesInRange(c, 0x8340, 0x8393));
-  const unsigned kanjiLatin = LaneBits(kanji, CodesInRange(c, 0x8260, 0x828F));
-  const unsigned marks = LaneBits(_mm_cmpeq_epi16(c, Codes(kProlongedSoundMark)),
-                                  _mm_cmpeq_epi16(c, Codes(kIterationMark)));
-  const unsigned any = hiraganaKatakana | kanjiLatin | marks;
-  const int n = __builtin_ctz(~(any | any >> 8) | 0x100U);
+}
+
+// One bit a lane of 16 codes, low and then high, where they lie in low-high.
+unsigned LanesInRange(__m128i low, __m128i high, int from, int to) {
+  return LaneBits(CodesInRange(low, from, to), CodesInRange(high, from, to));
+}
+
+// One bit a lane of 16 codes, low and then high, where they are code.
+unsigned LanesEqual(__m128i low, __m128i high, int code) {
+  return LaneBits(_mm_cmpeq_epi16(low, Codes(code)), _mm_cmpeq_epi16(high, Codes(code)));
+}
+
+}  // namespace
+
+std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
+  const __m128i low = PairCodes(bytes);
+  const __m128i high = PairCodes(bytes + 16);
+  const unsigned hiragana = LanesInRange(low, high, 0x829F, 0x82F1);
+  const unsigned katakana = LanesInRange(low, high, 0x8340, 0x8393);
+  const unsigned kanji = LaneBits(KanjiCodes(low), KanjiCodes(high));
+  const unsigned latin = LanesInRange(low, high, 0x8260, 0x828F);
+  const unsigned prolonged = LanesEqual(low, high, kProlongedSoundMark);
+  const unsigned iteration = LanesEqual(low, high, kIterationMark);
+  const unsigned commaLanes = LanesEqual(low, high, 0x8141);
+  const unsigned spaceLanes = LanesEqual(low, high, 0x8140);
+  const unsigned fullStops = LanesEqual(low, high, kFullStop);
+  // The words: counted characters of class None.
+  const unsigned words = hiragana | katakana | kanji | latin | prolonged | iteration;
+  int n = __builtin_ctz(~(words | commaLanes | spaceLanes | fullStops) | 0x10000U);
   if (n == 0) return 0;
+  // 。 is the stretch's last character.
+  if (const unsigned stops = fullStops & ((1U << n) - 1); stops != 0) n = __builtin_ctz(stops) + 1;
   const unsigned lanes = (1U << n) - 1;
   const bool afterKatakana = run_ == RunKind::Katakana;
   const bool afterKanji = run_ == RunKind::Kanji;
-  // The lanes of each kind of run, ー and 々 on those they follow.
-  unsigned kinds[kRunKinds];
-  kinds[0] = hiraganaKatakana & lanes;
-  kinds[1] =
-      ((hiraganaKatakana >> 8) | MarksOnRuns(marks & 0xFF, hiraganaKatakana >> 8, afterKatakana)) &
-      lanes;
-  kinds[2] = (kanjiLatin | MarksOnRuns(marks >> 8, kanjiLatin & 0xFF, afterKanji)) & lanes & 0xFF;
-  kinds[3] = (kanjiLatin >> 8) & lanes;
+  // The lanes of the kanji runs, 々 on those it follows.
+  const unsigned kanjiRuns = (kanji | MarksOnRuns(iteration, kanji, afterKanji)) & lanes;
   // The kanji run carried in: its characters in this stretch, and whether it ends in it.
-  const int carried = afterKanji ? __builtin_ctz(~kinds[2]) : 0;
+  const int carried = afterKanji ? __builtin_ctz(~kanjiRuns) : 0;
   // A run begun here that is long already takes every rule, character by character.
-  if (kLongestStretch[kinds[2] >> carried << carried] > limits_.kanjiRun) {
+  if (HasStretchLongerThan(kanjiRuns >> carried << carried, limits_.kanjiRun)) {
     for (int lane = 0; lane < n; ++lane) Character(bytes[2 * lane] * 256 + bytes[2 * lane + 1]);
     return static_cast<std::size_t>(2 * n);
   }
   if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
-  if (!inSentence_) {  // begins at lane 0
+  // Sentences: one begins at the first word unless one goes on; the commas and spaces before it
+  // belong to none.
+  const unsigned commas = commaLanes & lanes;
+  const unsigned spaces = spaceLanes & lanes;
+  const unsigned stop = fullStops & lanes;
+  unsigned counted = lanes & ~spaces;
+  if (!inSentence_ && (words & lanes) != 0) {
+    const int first = __builtin_ctz(words);
+    const StylePlace at{line_, column_ + first};
     inSentence_ = true;
-    sentenceStart_ = Here();
+    sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + first) : at;
     sentenceLength_ = 0;
     sentenceCommas_ = 0;
+    counted = counted >> first << first;
   }
-  sentenceLength_ += n;
-  const unsigned last = 1U << (n - 1);
-  RunKind lastKind = RunKind::None;
-  int lastStart = 0;
-  for (int k = 0; k < kRunKinds; ++k) {
-    const unsigned starts = RunStarts(kinds[k], static_cast<int>(run_) == k);
-    result_.counts.runs[k].runs += kBitsSet[starts];
-    result_.counts.runs[k].chars += kBitsSet[kinds[k]];
-    if ((kinds[k] & last) != 0) {
-      lastKind = static_cast<RunKind>(k);
-      lastStart = starts != 0 ? HighestBit(starts) : -1;
+  if (inSentence_) {
+    sentenceLength_ += BitsSet16(counted);
+    sentenceCommas_ += BitsSet16(commas & counted);
+    // A full stop after a character of class None ends the sentence.
+    const bool afterNone = n > 1 ? (commas >> (n - 2) & 1U) == 0 : prevClass_ == CharClass::None;
+    if (stop != 0 && afterNone) {
+      if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
+      if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
+      inSentence_ = false;
     }
   }
-  if (lastKind == RunKind::None) {
+  const unsigned last = 1U << (n - 1);
+  prevClass_ = stop != 0              ? CharClass::Terminator
+               : (commas & last) != 0 ? CharClass::Comma
+                                      : CharClass::None;
+  if ((commas | stop) != 0) lineHasMark_ = true;
+  if (const unsigned shown = lanes & ~spaces; shown != 0) {
+    const int at = HighestBit(shown);
+    lastOnLine_ = bytes[2 * at] * 256 + bytes[2 * at + 1];
+  }
+  // The runs, four kinds of 16 lanes in one word, by RunKind: their characters, ー on the
+  // katakana runs it follows, and the first lane of each run, lane 0 only after another kind.
+  const std::uint64_t all =
+      std::uint64_t{hiragana & lanes} |
+      std::uint64_t{(katakana | MarksOnRuns(prolonged, katakana, afterKatakana)) & lanes} << 16 |
+      std::uint64_t{kanjiRuns} << 32 | std::uint64_t{latin & lanes} << 48;
+  const std::uint64_t carriedOn =
+      run_ == RunKind::None ? 0 : std::uint64_t{1} << (16 * static_cast<int>(run_));
+  const std::uint64_t starts = all & ~(((all << 1) & 0xFFFEFFFEFFFEFFFEU) | carriedOn);
+  stretchChars_ += BitsSetByField(all);
+  stretchRuns_ += BitsSetByField(starts);
+  if (++stretchesSinceSum_ == kStretchesBeforeSum) SumStretches();
+  // The run that the last lane is on.
+  RunKind lastKind = RunKind::None;
+  if (const std::uint64_t atLast = all >> (n - 1) & 0x0001000100010001U; atLast == 0) {
     runLength_ = 0;
-  } else if (lastStart < 0) {  // the run carried in goes on
-    runLength_ += n;
   } else {
-    runLength_ = n - lastStart;
-    runStart_ = StylePlace{line_, column_ + lastStart};
-    runStartOrdinal_ = ordinal_ + lastStart;
+    const int field = __builtin_ctzll(atLast) / 16;
+    lastKind = static_cast<RunKind>(field);
+    if (const auto begun = static_cast<unsigned>(starts >> (16 * field) & 0xFFFF); begun == 0) {
+      runLength_ += n;  // the run carried in goes on
+    } else {
+      const int first = HighestBit(begun);
+      runLength_ = n - first;
+      runStart_ = StylePlace{line_, column_ + first};
+      runStartOrdinal_ = ordinal_ + first;
+    }
   }
   run_ = lastKind;
-  lastOnLine_ = bytes[2 * n - 2] * 256 + bytes[2 * n - 1];
   lineHasChars_ = true;
-  prevClass_ = CharClass::None;
   column_ += n;
   ordinal_ += n;
   return static_cast<std::size_t>(2 * n);
@@ -456,7 +527,7 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
 
 void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
-    if (size - i >= 16) {
+    if (size - i >= 32) {
       const std::size_t taken = bytes[i] < 0x80 ? AsciiStretch(bytes + i) : PairStretch(bytes + i);
       if (taken > 0) {
         i += taken;
@@ -547,6 +618,7 @@ StyleResult StyleTracker::Finish() {
   if (pendingLead_ >= 0) Character(pendingLead_ * 256 + kEndOfText);  // a lead byte ends the text
   pendingLead_ = -1;
   ended_ = false;
+  SumStretches();
   EndRun();
   if (lineHasChars_) EndLine();  // the last piece is a line when it is not empty
   inSentence_ = false;           // a text after the last end is no sentence

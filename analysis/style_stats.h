@@ -156,9 +156,16 @@ class StyleTracker {
   // bytes, all at once; returns the bytes taken, 0 when the first is none of them.
   std::size_t AsciiStretch(const unsigned char* bytes);
 
-  // The letters, ー and 々 that begin the 8 pairs of the 16 bytes at bytes, all at once; returns
-  // the bytes taken, 0 when the first pair is none of them.
+  // The letters, ー, 々, 、 and ideographic spaces that begin the 16 pairs of the 32 bytes at
+  // bytes, and a 。 after them, all at once; returns the bytes taken, 0 when the first pair is
+  // none of them.
   std::size_t PairStretch(const unsigned char* bytes);
+
+  // Adds the characters and runs that the stretches counted to the counts.
+  void SumStretches();
+
+  // The stretches whose counts may wait in the fields of 16 bits, each adding 16 at most.
+  static constexpr int kStretchesBeforeSum = 4095;
 
   StyleLimits limits_;
   std::size_t keep_;
@@ -187,6 +194,11 @@ class StyleTracker {
   std::int64_t runLength_ = 0;        // its characters so far
   StylePlace runStart_{0, 0};         // where a kanji run began, in the text given
   std::int64_t runStartOrdinal_ = 0;  // the characters other than line breaks before it
+
+  std::uint64_t stretchChars_ = 0;  // characters on runs, by RunKind in fields of 16 bits, not
+                                    // yet in the counts
+  std::uint64_t stretchRuns_ = 0;   // runs, in the same way
+  int stretchesSinceSum_ = 0;       // stretches counted in them
 };
 
 // The readability score of the tallies and runs; none without sentences.
