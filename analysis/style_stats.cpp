@@ -279,24 +279,10 @@ namespace {
 // Every byte lane set to b.
 __m128i Bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
 
-// Every 16-bit lane set to code c.
-__m128i Codes(int c) { return _mm_set1_epi16(static_cast<short>(c)); }
-
 // Byte lanes: all ones where low <= b <= high, by InRange's wrap-around with unsigned saturation.
 __m128i BytesInRange(__m128i b, int low, int high) {
   return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, Bytes(low)), Bytes(high - low)),
                         _mm_setzero_si128());
-}
-
-// 16-bit lanes: all ones where low <= c <= high, in the same way.
-__m128i CodesInRange(__m128i c, int low, int high) {
-  return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, Codes(low)), Codes(high - low)),
-                         _mm_setzero_si128());
-}
-
-// One bit a lane of the eight 16-bit lanes of a and, above them, of b: bits 0-7 a, 8-15 b.
-unsigned LaneBits(__m128i a, __m128i b) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
 }
 
 // The bits set in each byte value, for the counts of the masks (no bit-count instruction is
@@ -396,52 +382,80 @@ std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes) {
 
 namespace {
 
-// Eight pairs of bytes as codes, lead x 256 + trail.
-__m128i PairCodes(const unsigned char* bytes) {
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  return _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
-}
+// The classes of 16 pairs of bytes, one bit a lane (a pair) each, lane 0 the first pair.
+struct PairLanes {
+  unsigned hiragana, katakana, kanji, latin;  // the letters of each kind of run
+  unsigned prolonged, iteration;              // ー and 々
+  unsigned others;       // 「 『 』 ・ …: counted, of class None, on no run
+  unsigned spaces;       // the ideographic space
+  unsigned commas;       // 、 ，
+  unsigned terminators;  // 。 ． ？ ！ 」
+  unsigned marks;        // 、 。 ・ … ！ ？, which make a line narration
+};
 
-// Lanes of codes c: all ones for a kanji, a lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F
-// and up, with a trail that the reader does not leave out (0x0D) and that does not end the text
-// (0x1A).
-__m128i KanjiCodes(__m128i c) {
-  const __m128i trail = _mm_and_si128(c, Codes(0xFF));
-  return _mm_andnot_si128(
-      _mm_or_si128(_mm_cmpeq_epi16(trail, Codes(0x0D)), _mm_cmpeq_epi16(trail, Codes(0x1A))),
-      _mm_or_si128(CodesInRange(c, 0x889F, 0x9FFF), CodesInRange(c, 0xE000, 0xFFFF)));
-}
+// One bit a byte lane of mask.
+unsigned ByteBits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
 
-// One bit a lane of 16 codes, low and then high, where they lie in low-high.
-unsigned LanesInRange(__m128i low, __m128i high, int from, int to) {
-  return LaneBits(CodesInRange(low, from, to), CodesInRange(high, from, to));
-}
-
-// One bit a lane of 16 codes, low and then high, where they are code.
-unsigned LanesEqual(__m128i low, __m128i high, int code) {
-  return LaneBits(_mm_cmpeq_epi16(low, Codes(code)), _mm_cmpeq_epi16(high, Codes(code)));
+// Classifies the 16 pairs of the 32 bytes at bytes, their leads and their trails each in one
+// register of 16 byte lanes.
+PairLanes ClassifyPairs(const unsigned char* bytes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i leads = _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(high, byte));
+  const __m128i trails = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  const __m128i lead82 = _mm_cmpeq_epi8(leads, Bytes(0x82));
+  // The trails of the pairs that begin with 0x81, the punctuation; 0 for the others, which
+  // none of the codes below has.
+  const __m128i of81 = _mm_and_si128(trails, _mm_cmpeq_epi8(leads, Bytes(0x81)));
+  const auto is = [&](int trail) { return _mm_cmpeq_epi8(of81, Bytes(trail)); };
+  PairLanes lanes{};
+  lanes.hiragana = ByteBits(_mm_and_si128(lead82, BytesInRange(trails, 0x9F, 0xF1)));
+  lanes.katakana =
+      ByteBits(_mm_and_si128(_mm_cmpeq_epi8(leads, Bytes(0x83)), BytesInRange(trails, 0x40, 0x93)));
+  // A lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F and up, and a trail that the reader
+  // does not leave out (0x0D) and that does not end the text (0x1A).
+  const __m128i kanjiLeads = _mm_or_si128(
+      _mm_or_si128(BytesInRange(leads, 0x89, 0x9F), BytesInRange(leads, 0xE0, 0xFF)),
+      _mm_and_si128(_mm_cmpeq_epi8(leads, Bytes(0x88)), BytesInRange(trails, 0x9F, 0xFF)));
+  lanes.kanji = ByteBits(_mm_andnot_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(trails, Bytes(0x0D)), _mm_cmpeq_epi8(trails, Bytes(0x1A))),
+      kanjiLeads));
+  lanes.latin = ByteBits(_mm_and_si128(lead82, BytesInRange(trails, 0x60, 0x8F)));
+  lanes.prolonged = ByteBits(is(kProlongedSoundMark & 0xFF));
+  lanes.iteration = ByteBits(is(kIterationMark & 0xFF));
+  const __m128i comma = is(0x41);                             // 、
+  const __m128i fullStop = is(0x42);                          // 。
+  const __m128i middleDot = is(0x45);                         // ・
+  const __m128i ellipsis = is(0x63);                          // …
+  const __m128i question = _mm_or_si128(is(0x48), is(0x49));  // ？ ！
+  lanes.others = ByteBits(_mm_or_si128(_mm_or_si128(middleDot, ellipsis),
+                                       _mm_or_si128(is(0x75), BytesInRange(of81, 0x77, 0x78))));
+  lanes.spaces = ByteBits(is(0x40));
+  lanes.commas = ByteBits(_mm_or_si128(comma, is(0x43)));
+  lanes.terminators =
+      ByteBits(_mm_or_si128(_mm_or_si128(fullStop, is(0x44)), _mm_or_si128(question, is(0x76))));
+  lanes.marks = ByteBits(_mm_or_si128(_mm_or_si128(comma, fullStop),
+                                      _mm_or_si128(_mm_or_si128(middleDot, ellipsis), question)));
+  return lanes;
 }
 
 }  // namespace
 
 std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
-  const __m128i low = PairCodes(bytes);
-  const __m128i high = PairCodes(bytes + 16);
-  const unsigned hiragana = LanesInRange(low, high, 0x829F, 0x82F1);
-  const unsigned katakana = LanesInRange(low, high, 0x8340, 0x8393);
-  const unsigned kanji = LaneBits(KanjiCodes(low), KanjiCodes(high));
-  const unsigned latin = LanesInRange(low, high, 0x8260, 0x828F);
-  const unsigned prolonged = LanesEqual(low, high, kProlongedSoundMark);
-  const unsigned iteration = LanesEqual(low, high, kIterationMark);
-  const unsigned commaLanes = LanesEqual(low, high, 0x8141);
-  const unsigned spaceLanes = LanesEqual(low, high, 0x8140);
-  const unsigned fullStops = LanesEqual(low, high, kFullStop);
+  const PairLanes classes = ClassifyPairs(bytes);
+  const unsigned hiragana = classes.hiragana;
+  const unsigned katakana = classes.katakana;
+  const unsigned kanji = classes.kanji;
+  const unsigned latin = classes.latin;
+  const unsigned prolonged = classes.prolonged;
+  const unsigned iteration = classes.iteration;
   // The words: counted characters of class None.
-  const unsigned words = hiragana | katakana | kanji | latin | prolonged | iteration;
-  int n = __builtin_ctz(~(words | commaLanes | spaceLanes | fullStops) | 0x10000U);
+  const unsigned words =
+      hiragana | katakana | kanji | latin | prolonged | iteration | classes.others;
+  const int n =
+      __builtin_ctz(~(words | classes.spaces | classes.commas | classes.terminators) | 0x10000U);
   if (n == 0) return 0;
-  // 。 is the stretch's last character.
-  if (const unsigned stops = fullStops & ((1U << n) - 1); stops != 0) n = __builtin_ctz(stops) + 1;
   const unsigned lanes = (1U << n) - 1;
   const bool afterKatakana = run_ == RunKind::Katakana;
   const bool afterKanji = run_ == RunKind::Kanji;
@@ -455,37 +469,41 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
     return static_cast<std::size_t>(2 * n);
   }
   if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
-  // Sentences: one begins at the first word unless one goes on; the commas and spaces before it
-  // belong to none.
-  const unsigned commas = commaLanes & lanes;
-  const unsigned spaces = spaceLanes & lanes;
-  const unsigned stop = fullStops & lanes;
-  unsigned counted = lanes & ~spaces;
-  if (!inSentence_ && (words & lanes) != 0) {
-    const int first = __builtin_ctz(words);
-    const StylePlace at{line_, column_ + first};
-    inSentence_ = true;
-    sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + first) : at;
-    sentenceLength_ = 0;
-    sentenceCommas_ = 0;
-    counted = counted >> first << first;
-  }
-  if (inSentence_) {
-    sentenceLength_ += BitsSet16(counted);
-    sentenceCommas_ += BitsSet16(commas & counted);
-    // A full stop after a character of class None ends the sentence.
-    const bool afterNone = n > 1 ? (commas >> (n - 2) & 1U) == 0 : prevClass_ == CharClass::None;
-    if (stop != 0 && afterNone) {
-      if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
-      if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
-      inSentence_ = false;
+  // Sentences: one begins at the first word when none goes on, and ends at a terminator after a
+  // character of class None; the commas, spaces and terminators between belong to none.
+  const unsigned commas = classes.commas & lanes;
+  const unsigned spaces = classes.spaces & lanes;
+  const unsigned terminators = classes.terminators & lanes;
+  const unsigned counted = lanes & ~spaces;
+  const unsigned ends = terminators & ~(((commas | terminators) << 1) |
+                                        static_cast<unsigned>(prevClass_ != CharClass::None));
+  for (int from = 0;;) {
+    if (!inSentence_) {
+      const unsigned begins = words & lanes & (~0U << from);
+      if (begins == 0) break;
+      from = __builtin_ctz(begins);
+      const StylePlace at{line_, column_ + from};
+      inSentence_ = true;
+      sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + from) : at;
+      sentenceLength_ = 0;
+      sentenceCommas_ = 0;
     }
+    const unsigned end = ends & (~0U << from);
+    // The lanes from `from` up to the end, or to the last lane.
+    const unsigned part = (end != 0 ? (end & -end) * 2 - 1 : lanes) & (~0U << from);
+    sentenceLength_ += BitsSet16(counted & part);
+    sentenceCommas_ += BitsSet16(commas & part);
+    if (end == 0) break;
+    if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
+    if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
+    inSentence_ = false;
+    from = __builtin_ctz(end) + 1;
   }
   const unsigned last = 1U << (n - 1);
-  prevClass_ = stop != 0              ? CharClass::Terminator
-               : (commas & last) != 0 ? CharClass::Comma
-                                      : CharClass::None;
-  if ((commas | stop) != 0) lineHasMark_ = true;
+  prevClass_ = (terminators & last) != 0 ? CharClass::Terminator
+               : (commas & last) != 0    ? CharClass::Comma
+                                         : CharClass::None;
+  if ((classes.marks & lanes) != 0) lineHasMark_ = true;
   if (const unsigned shown = lanes & ~spaces; shown != 0) {
     const int at = HighestBit(shown);
     lastOnLine_ = bytes[2 * at] * 256 + bytes[2 * at + 1];

@@ -211,7 +211,8 @@ TEST(StyleReference, GeneratedTextsAgree) {
 TEST(StyleReference, LongStretchesOfLettersAgree) {
   const char* const letters[] = {"あ", "ア", "ー", "々", "漢", "字", "ヰ", "Ａ", "a",       "Z",
                                  "1",  ".",  " ",  "~",  "亜", "熙", "ゞ", "ヴ", "\x88\x9E"};
-  const char* const others[] = {"、",   "。", "？", "」", "「", "　",        "\n",
+  const char* const others[] = {"、",   "，", "。", "．", "？", "！",        "」",
+                                "「",   "『", "』", "・", "…",  "　",        "\n",
                                 "\r\n", "ｶ",  "!",  ",",  "\r", "\x89\r\x9F"};
   std::mt19937 random(2127);
   for (int round = 0; round < 300; ++round) {
