@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #if VELTOMA_KERNEL_SSE2
@@ -333,13 +334,13 @@ unsigned MarksOnRuns(unsigned marks, unsigned letters, bool carried) {
 
 }  // namespace
 
-std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes) {
+std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes, unsigned available) {
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   // Stopped at: 0x80-0xFF and the controls (below 0x20 as signed bytes), ! , and ?.
   const __m128i stop =
       _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, Bytes(0x20)), _mm_cmpeq_epi8(b, Bytes('!'))),
                    _mm_or_si128(_mm_cmpeq_epi8(b, Bytes(',')), _mm_cmpeq_epi8(b, Bytes('?'))));
-  const int n = __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stop)) | 0x10000U);
+  const int n = __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stop)) | (~0U << available));
   if (n == 0) return 0;
   const unsigned lanes = (1U << n) - 1;
   const unsigned spaces =
@@ -442,7 +443,7 @@ PairLanes ClassifyPairs(const unsigned char* bytes) {
 
 }  // namespace
 
-std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
+std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned available) {
   const PairLanes classes = ClassifyPairs(bytes);
   const unsigned hiragana = classes.hiragana;
   const unsigned katakana = classes.katakana;
@@ -453,8 +454,8 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
   // The words: counted characters of class None.
   const unsigned words =
       hiragana | katakana | kanji | latin | prolonged | iteration | classes.others;
-  const int n =
-      __builtin_ctz(~(words | classes.spaces | classes.commas | classes.terminators) | 0x10000U);
+  const int n = __builtin_ctz(~(words | classes.spaces | classes.commas | classes.terminators) |
+                              (~0U << available));
   if (n == 0) return 0;
   const unsigned lanes = (1U << n) - 1;
   const bool afterKatakana = run_ == RunKind::Katakana;
@@ -545,12 +546,20 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes) {
 
 void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
-    if (size - i >= 32) {
-      const std::size_t taken = bytes[i] < 0x80 ? AsciiStretch(bytes + i) : PairStretch(bytes + i);
-      if (taken > 0) {
-        i += taken;
-        continue;
-      }
+    // The last bytes of the block through a copy with zeros after them, which stop a stretch.
+    const unsigned char* at = bytes + i;
+    unsigned char tail[32];
+    const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 32));
+    if (available < 32) {
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, at, available);
+      at = tail;
+    }
+    const std::size_t taken =
+        *at < 0x80 ? AsciiStretch(at, std::min(available, 16U)) : PairStretch(at, available / 2);
+    if (taken > 0) {
+      i += taken;
+      continue;
     }
     int c = bytes[i++];
     if (c == 0x0D) continue;

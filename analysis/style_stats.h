@@ -153,13 +153,14 @@ class StyleTracker {
   void TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size);
 
   // The letters, digits, ASCII spaces and other ASCII of class None that begin the 16 bytes at
-  // bytes, all at once; returns the bytes taken, 0 when the first is none of them.
-  std::size_t AsciiStretch(const unsigned char* bytes);
+  // bytes, of which the first `available` (1-16) are the text's, all at once; returns the bytes
+  // taken, 0 when the first is none of them.
+  std::size_t AsciiStretch(const unsigned char* bytes, unsigned available);
 
-  // The letters, ー, 々, 、 and ideographic spaces that begin the 16 pairs of the 32 bytes at
-  // bytes, and a 。 after them, all at once; returns the bytes taken, 0 when the first pair is
-  // none of them.
-  std::size_t PairStretch(const unsigned char* bytes);
+  // The pairs that begin the 16 of the 32 bytes at bytes, of which the first `available` (0-16)
+  // are the text's, as far as they are letters, ー, 々, 「 『 』 ・ …, ideographic spaces, commas
+  // and terminators, all at once; returns the bytes taken, 0 when the first pair is none of them.
+  std::size_t PairStretch(const unsigned char* bytes, unsigned available);
 
   // Adds the characters and runs that the stretches counted to the counts.
   void SumStretches();
