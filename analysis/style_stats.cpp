@@ -394,6 +394,15 @@ struct PairLanes {
   unsigned marks;        // 、 。 ・ … ！ ？, which make a line narration
 };
 
+// The code of the pair in lane `lane` of bytes.
+int PairCode(const unsigned char* bytes, int lane) {
+  const std::size_t at = std::size_t{2} * static_cast<std::size_t>(lane);
+  return bytes[at] * 256 + bytes[at + 1];
+}
+
+// The bytes of n pairs.
+std::size_t PairBytes(int n) { return std::size_t{2} * static_cast<std::size_t>(n); }
+
 // One bit a byte lane of mask.
 unsigned ByteBits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
 
@@ -466,8 +475,8 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
   const int carried = afterKanji ? __builtin_ctz(~kanjiRuns) : 0;
   // A run begun here that is long already takes every rule, character by character.
   if (HasStretchLongerThan(kanjiRuns >> carried << carried, limits_.kanjiRun)) {
-    for (int lane = 0; lane < n; ++lane) Character(bytes[2 * lane] * 256 + bytes[2 * lane + 1]);
-    return static_cast<std::size_t>(2 * n);
+    for (int lane = 0; lane < n; ++lane) Character(PairCode(bytes, lane));
+    return PairBytes(n);
   }
   if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
   // Sentences: one begins at the first word when none goes on, and ends at a terminator after a
@@ -507,7 +516,7 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
   if ((classes.marks & lanes) != 0) lineHasMark_ = true;
   if (const unsigned shown = lanes & ~spaces; shown != 0) {
     const int at = HighestBit(shown);
-    lastOnLine_ = bytes[2 * at] * 256 + bytes[2 * at + 1];
+    lastOnLine_ = PairCode(bytes, at);
   }
   // The runs, four kinds of 16 lanes in one word, by RunKind: their characters, ー on the
   // katakana runs it follows, and the first lane of each run, lane 0 only after another kind.
@@ -541,7 +550,7 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
   lineHasChars_ = true;
   column_ += n;
   ordinal_ += n;
-  return static_cast<std::size_t>(2 * n);
+  return PairBytes(n);
 }
 
 void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
