@@ -277,6 +277,9 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
 #if VELTOMA_KERNEL_SSE2
 namespace {
 
+// One bit a byte lane of mask.
+unsigned ByteBits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+
 // Every byte lane set to b.
 __m128i Bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
 
@@ -315,6 +318,13 @@ std::uint64_t BitsSetByField(std::uint64_t bits) {
 // The bits set among the low 16 of bits.
 int BitsSet16(unsigned bits) { return kBitsSet[bits & 0xFF] + kBitsSet[(bits >> 8) & 0xFF]; }
 
+// The bits set in bits, one step a bit: for the few commas and spaces of a stretch.
+int FewBitsSet(unsigned bits) {
+  int count = 0;
+  for (; bits != 0; bits &= bits - 1) ++count;
+  return count;
+}
+
 // The highest bit set of bits, which is not 0.
 int HighestBit(unsigned bits) { return 31 - __builtin_clz(bits); }
 
@@ -334,36 +344,61 @@ unsigned MarksOnRuns(unsigned marks, unsigned letters, bool carried) {
 
 }  // namespace
 
-std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes, unsigned available) {
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  // Stopped at: 0x80-0xFF and the controls (below 0x20 as signed bytes), ! , and ?.
-  const __m128i stop =
-      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, Bytes(0x20)), _mm_cmpeq_epi8(b, Bytes('!'))),
-                   _mm_or_si128(_mm_cmpeq_epi8(b, Bytes(',')), _mm_cmpeq_epi8(b, Bytes('?'))));
-  const int n = __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(stop)) | (~0U << available));
-  if (n == 0) return 0;
-  const unsigned lanes = (1U << n) - 1;
-  const unsigned spaces =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, Bytes(' ')))) & lanes;
-  const unsigned letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                               BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z')))) &
-                           lanes;
-  const unsigned counted = lanes & ~spaces;
-  // A kanji run before them ends at lane 0; the sentence it is in goes on.
-  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
-  if (counted != 0) {
-    if (!inSentence_) {  // begins at the first counted character
-      const int first = __builtin_ctz(counted);
-      const StylePlace at{line_, column_ + first};
+void StyleTracker::StretchSentences(int n, unsigned words, unsigned commas, unsigned terminators,
+                                    unsigned spaces) {
+  // Sentences: one begins at the first word when none goes on, and ends at a terminator after a
+  // character of class None; the commas, spaces and terminators between belong to none.
+  const unsigned ends = terminators & ~(((commas | terminators) << 1) |
+                                        static_cast<unsigned>(prevClass_ != CharClass::None));
+  for (int from = 0;;) {
+    if (!inSentence_) {
+      const unsigned begins = words & (~0U << from);
+      if (begins == 0) break;
+      from = __builtin_ctz(begins);
+      const StylePlace at{line_, column_ + from};
       inSentence_ = true;
-      sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + first) : at;
+      sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + from) : at;
       sentenceLength_ = 0;
       sentenceCommas_ = 0;
     }
-    sentenceLength_ += BitsSet16(counted);
-    lastOnLine_ = bytes[HighestBit(counted)];
+    const unsigned end = ends & (~0U << from);
+    // The lanes from `from` up to the end, or to the last lane: all counted but the spaces.
+    const int to = end != 0 ? __builtin_ctz(end) + 1 : n;
+    const unsigned part = ((1U << to) - 1) & (~0U << from);
+    sentenceLength_ += to - from - FewBitsSet(spaces & part);
+    sentenceCommas_ += FewBitsSet(commas & part);
+    if (end == 0) break;
+    if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
+    if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
+    inSentence_ = false;
+    from = to;
   }
-  prevClass_ = CharClass::None;
+}
+
+std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes, unsigned available) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Stopped at 0x80-0xFF and the controls, below 0x20 as signed bytes.
+  const int n =
+      __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(b, Bytes(0x20)))) |
+                    (~0U << available));
+  if (n == 0) return 0;
+  const unsigned lanes = (1U << n) - 1;
+  const unsigned spaces = ByteBits(_mm_cmpeq_epi8(b, Bytes(' '))) & lanes;
+  const unsigned commas = ByteBits(_mm_cmpeq_epi8(b, Bytes(','))) & lanes;
+  const unsigned terminators =
+      ByteBits(_mm_or_si128(_mm_cmpeq_epi8(b, Bytes('!')), _mm_cmpeq_epi8(b, Bytes('?')))) & lanes;
+  const unsigned letters =
+      ByteBits(_mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'))) & lanes;
+  const unsigned counted = lanes & ~spaces;
+  // A kanji run before them ends at lane 0; the sentence it is in goes on.
+  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
+  StretchSentences(n, counted & ~commas & ~terminators, commas, terminators, spaces);
+  const unsigned last = 1U << (n - 1);
+  prevClass_ = (terminators & last) != 0 ? CharClass::Terminator
+               : (commas & last) != 0    ? CharClass::Comma
+                                         : CharClass::None;
+  if (terminators != 0) lineHasMark_ = true;  // ! and ?
+  if (counted != 0) lastOnLine_ = bytes[HighestBit(counted)];
   const unsigned starts = RunStarts(letters, run_ == RunKind::Latin);
   RunTally& latin = result_.counts.runs[static_cast<int>(RunKind::Latin)];
   latin.runs += BitsSet16(starts);
@@ -402,9 +437,6 @@ int PairCode(const unsigned char* bytes, int lane) {
 
 // The bytes of n pairs.
 std::size_t PairBytes(int n) { return std::size_t{2} * static_cast<std::size_t>(n); }
-
-// One bit a byte lane of mask.
-unsigned ByteBits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
 
 // Classifies the 16 pairs of the 32 bytes at bytes, their leads and their trails each in one
 // register of 16 byte lanes.
@@ -474,41 +506,17 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
   // The kanji run carried in: its characters in this stretch, and whether it ends in it.
   const int carried = afterKanji ? __builtin_ctz(~kanjiRuns) : 0;
   // A run begun here that is long already takes every rule, character by character.
-  if (HasStretchLongerThan(kanjiRuns >> carried << carried, limits_.kanjiRun)) {
+  const unsigned begunHere = kanjiRuns >> carried << carried;
+  if (BitsSet16(begunHere) > limits_.kanjiRun &&
+      HasStretchLongerThan(begunHere, limits_.kanjiRun)) {
     for (int lane = 0; lane < n; ++lane) Character(PairCode(bytes, lane));
     return PairBytes(n);
   }
   if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
-  // Sentences: one begins at the first word when none goes on, and ends at a terminator after a
-  // character of class None; the commas, spaces and terminators between belong to none.
   const unsigned commas = classes.commas & lanes;
   const unsigned spaces = classes.spaces & lanes;
   const unsigned terminators = classes.terminators & lanes;
-  const unsigned counted = lanes & ~spaces;
-  const unsigned ends = terminators & ~(((commas | terminators) << 1) |
-                                        static_cast<unsigned>(prevClass_ != CharClass::None));
-  for (int from = 0;;) {
-    if (!inSentence_) {
-      const unsigned begins = words & lanes & (~0U << from);
-      if (begins == 0) break;
-      from = __builtin_ctz(begins);
-      const StylePlace at{line_, column_ + from};
-      inSentence_ = true;
-      sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + from) : at;
-      sentenceLength_ = 0;
-      sentenceCommas_ = 0;
-    }
-    const unsigned end = ends & (~0U << from);
-    // The lanes from `from` up to the end, or to the last lane.
-    const unsigned part = (end != 0 ? (end & -end) * 2 - 1 : lanes) & (~0U << from);
-    sentenceLength_ += BitsSet16(counted & part);
-    sentenceCommas_ += BitsSet16(commas & part);
-    if (end == 0) break;
-    if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
-    if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
-    inSentence_ = false;
-    from = __builtin_ctz(end) + 1;
-  }
+  StretchSentences(n, words & lanes, commas, terminators, spaces);
   const unsigned last = 1U << (n - 1);
   prevClass_ = (terminators & last) != 0 ? CharClass::Terminator
                : (commas & last) != 0    ? CharClass::Comma
@@ -555,6 +563,15 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
 
 void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
+    if (bytes[i] == 0x0D) {  // left out
+      ++i;
+      continue;
+    }
+    if (bytes[i] == kLineBreak) {
+      LineBreak();
+      ++i;
+      continue;
+    }
     // The last bytes of the block through a copy with zeros after them, which stop a stretch.
     const unsigned char* at = bytes + i;
     unsigned char tail[32];
@@ -590,6 +607,16 @@ void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std:
   }
 }
 #endif
+
+void StyleTracker::LineBreak() {
+  // Of class None, counted in no sentence, on no run: as Character(kLineBreak) takes it.
+  prevClass_ = CharClass::None;
+  EndRun();
+  if (locate_ != nullptr) locate_(locateContext_, StylePlace{line_, column_}, ordinal_);
+  EndLine();
+  ++line_;
+  column_ = 1;
+}
 
 void StyleTracker::StartRun(RunKind kind) {
   EndRun();

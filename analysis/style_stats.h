@@ -162,6 +162,14 @@ class StyleTracker {
   // and terminators, all at once; returns the bytes taken, 0 when the first pair is none of them.
   std::size_t PairStretch(const unsigned char* bytes, unsigned available);
 
+  // The sentences of a stretch of n characters, from its lanes of words (counted characters of
+  // class None), commas, terminators and spaces: the lengths and commas added, the ends checked.
+  void StretchSentences(int n, unsigned words, unsigned commas, unsigned terminators,
+                        unsigned spaces);
+
+  // A line break, by every rule, on a path of its own.
+  void LineBreak();
+
   // Adds the characters and runs that the stretches counted to the counts.
   void SumStretches();
 
