@@ -84,7 +84,9 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
     if (ended_) return;
   }
 #if VELTOMA_KERNEL_SSE2
-  if (&CurrentKernel() == &kSse2Kernel) {
+  // The stretches with the SSE2 kernel and the AVX2 one, whose processors have SSE2; the rules
+  // alone with the portable kernel.
+  if (&CurrentKernel() != &kPortableKernel) {
     TakeStretches(bytes, i, size);
     return;
   }
