@@ -69,10 +69,9 @@ std::string RenderJson(const FileReport& report) {
     line["rows"] = rows;
     line["manuscript"] = ManuscriptJson(report.stats);
     if (!report.formats.empty()) line["formats"] = FormatsJson(report.formats);
-    line["brackets"] = nullptr;  // its places are written below, without a document made of them
-    if (report.style) {
-      line["style"] = StyleJson(*report.style, StyleBasisOf(report.stats), report.styleLimits);
-    }
+    // The places of the brackets and of the style are written below, without a document of them.
+    line["brackets"] = nullptr;
+    if (report.style) line["style"] = nullptr;
     if (report.aozora) {
       line["aozora"] = {{"ruby", report.aozora->ruby},
                         {"annotations", report.aozora->annotations},
@@ -83,16 +82,29 @@ std::string RenderJson(const FileReport& report) {
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
   std::string json =
       EscapeC1InJson(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  // The key's quotes cannot stand unescaped inside a string, so this finds the key itself.
-  static const char kPlaceholder[] = "\"brackets\":null";
-  const std::size_t at = report.result == AnalyzeOk ? json.rfind(kPlaceholder) : std::string::npos;
+  // The keys' quotes cannot stand unescaped inside a string, so this finds the keys themselves;
+  // the brackets come before the style, and nothing after them holds either key.
+  static const char kBrackets[] = "\"brackets\":null";
+  static const char kStyle[] = "\"style\":null";
+  const std::size_t at = report.result == AnalyzeOk ? json.rfind(kBrackets) : std::string::npos;
   if (at == std::string::npos) return json;
-  const std::size_t rest = at + sizeof kPlaceholder - 1;
+  std::size_t rest = at + sizeof kBrackets - 1;
+  const std::size_t styleAt = report.style ? json.find(kStyle, rest) : std::string::npos;
   std::string whole;
   // Room for the line end that the caller adds, so that a long list is not copied again.
-  whole.reserve(json.size() + BracketsJsonLength(report.brackets) + 1);
+  std::size_t places = 0;
+  if (report.style) {
+    places = report.style->longSentences.kept.size() + report.style->commaHeavy.kept.size() +
+             report.style->longKanjiRuns.kept.size();
+  }
+  whole.reserve(json.size() + BracketsJsonLength(report.brackets) + places * 24 + 1);
   whole.append(json, 0, at).append("\"brackets\":");
   AppendBracketsJson(report.brackets, whole);
+  if (styleAt != std::string::npos) {
+    whole.append(json, rest, styleAt - rest).append("\"style\":");
+    AppendStyleJson(*report.style, StyleBasisOf(report.stats), report.styleLimits, whole);
+    rest = styleAt + sizeof kStyle - 1;
+  }
   whole.append(json, rest);
   return whole;
 }

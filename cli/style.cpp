@@ -18,10 +18,17 @@ std::string Fixed2(double value) {
       text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
 }
 
-nlohmann::ordered_json PlacesJson(const StylePlaces& places) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const StylePlace& at : places.kept) list.push_back({at.line, at.column});
-  return list;
+// Appends [[line,column],...] of places to out.
+void PutPlaces(const StylePlaces& places, std::string& out) {
+  out += '[';
+  for (std::size_t i = 0; i < places.kept.size(); ++i) {
+    out += i == 0 ? "[" : ",[";
+    out += Number(places.kept[i].line);
+    out += ',';
+    out += Number(places.kept[i].column);
+    out += ']';
+  }
+  out += ']';
 }
 
 // The band of value against the limits of a reading: at or above high, at or below low, between.
@@ -81,15 +88,20 @@ nlohmann::ordered_json StyleCountsJson(const StyleCounts& counts, const StyleBas
   return json;
 }
 
-nlohmann::ordered_json StyleJson(const StyleResult& style, const StyleBasis& basis,
-                                 const StyleLimits& limits) {
-  nlohmann::ordered_json json = StyleCountsJson(style.counts, basis);
-  json["long_sentences"] = PlacesJson(style.longSentences);
-  json["comma_heavy"] = PlacesJson(style.commaHeavy);
-  json["kanji_runs"] = PlacesJson(style.longKanjiRuns);
-  json["limits"] = {
+void AppendStyleJson(const StyleResult& style, const StyleBasis& basis, const StyleLimits& limits,
+                     std::string& out) {
+  std::string counts = StyleCountsJson(style.counts, basis).dump();
+  counts.pop_back();  // the object goes on after the counts: its closing brace comes last
+  out += counts;
+  out += ",\"long_sentences\":";
+  PutPlaces(style.longSentences, out);
+  out += ",\"comma_heavy\":";
+  PutPlaces(style.commaHeavy, out);
+  out += ",\"kanji_runs\":";
+  PutPlaces(style.longKanjiRuns, out);
+  const nlohmann::ordered_json limitsJson = {
       {"sentence", limits.sentence}, {"commas", limits.commas}, {"kanji_run", limits.kanjiRun}};
-  return json;
+  out += ",\"limits\":" + limitsJson.dump() + "}";
 }
 
 std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis) {

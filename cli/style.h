@@ -39,9 +39,10 @@ nlohmann::ordered_json ReadabilityJson(const StyleCounts& counts, const StyleBas
 // {"dialogue_lines", "narration_lines", "runs", "readability"}: what sums over files.
 nlohmann::ordered_json StyleCountsJson(const StyleCounts& counts, const StyleBasis& basis);
 
-// StyleCountsJson and {"long_sentences", "comma_heavy", "kanji_runs", "limits"} of one file.
-nlohmann::ordered_json StyleJson(const StyleResult& style, const StyleBasis& basis,
-                                 const StyleLimits& limits);
+// Appends StyleCountsJson with "long_sentences", "comma_heavy", "kanji_runs" and "limits" of one
+// file to out, the places written straight from the lists, without a document made of them.
+void AppendStyleJson(const StyleResult& style, const StyleBasis& basis, const StyleLimits& limits,
+                     std::string& out);
 
 // The lines of 会話率 and 読みやすさ with its bands, in UTF-8.
 std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis);
