@@ -123,23 +123,23 @@ std::uint64_t SecondBytes(std::uint64_t lead, bool& trailIn) {
 
 }  // namespace
 
-bool ParseFormat(const std::string& spec, ManuscriptFormat& format) {
-  if (spec == "genko") {
+bool ParseFormat(const std::string& formatText, ManuscriptFormat& format) {
+  if (formatText == "genko") {
     format = ManuscriptFormat{};
     format.preset = true;
     return true;
   }
-  std::string size = spec;
+  std::string size = formatText;
   FormatRule rule = FormatRule::WordProcessor;
-  const size_t colon = spec.find(':');
+  const size_t colon = formatText.find(':');
   if (colon != std::string::npos) {
-    const std::string suffix = spec.substr(colon + 1);
+    const std::string suffix = formatText.substr(colon + 1);
     if (suffix == "genko") {
       rule = FormatRule::Manuscript;
     } else if (suffix != "wp") {
       return false;
     }
-    size = spec.substr(0, colon);
+    size = formatText.substr(0, colon);
   }
   const size_t x = size.find('x');
   if (x == std::string::npos) return false;

@@ -47,8 +47,8 @@ struct ManuscriptFormat {
 };
 
 // Reads one format: "genko", "CxL", "CxL:genko" or "CxL:wp" (C and L in decimal, 1-100); false
-// when spec is none of them.
-bool ParseFormat(const std::string& spec, ManuscriptFormat& format);
+// when formatText is none of them.
+bool ParseFormat(const std::string& formatText, ManuscriptFormat& format);
 
 // The format's name in reports: "genko" for the preset, else "CxL" without leading zeros.
 std::string FormatName(const ManuscriptFormat& format);

@@ -35,15 +35,15 @@ double Time(const CliOptions& options, const std::string& path, int times) {
 
 // Times three formats against none on one file; whether they stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat,
-             const std::vector<const char*>& specs) {
+             const std::vector<const char*>& formatTexts) {
   CliOptions without;
   without.from = InputEncoding::ShiftJis;
   CliOptions with = without;
   std::string named;
-  for (const char* spec : specs) {
+  for (const char* formatText : formatTexts) {
     with.formats.emplace_back();
-    ParseFormat(spec, with.formats.back());
-    named += (named.empty() ? "" : ",") + std::string(spec);
+    ParseFormat(formatText, with.formats.back());
+    named += (named.empty() ? "" : ",") + std::string(formatText);
   }
   double plain = 0;
   double formats = 0;
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   // The window's sheets and two contests' pages; then three formats that all need counting.
   bool met = true;
-  for (const std::vector<const char*>& specs :
+  for (const std::vector<const char*>& formatTexts :
        {std::vector<const char*>{"genko", "30x40", "42x34"}, {"30x40", "42x34", "40x40:genko"}}) {
-    met = Compare(texts.large, 1, options.repeat, specs) && met;
-    met = Compare(texts.small, 256, options.repeat, specs) && met;
-    met = Compare(texts.ascii, 1, options.repeat, specs) && met;
+    met = Compare(texts.large, 1, options.repeat, formatTexts) && met;
+    met = Compare(texts.small, 256, options.repeat, formatTexts) && met;
+    met = Compare(texts.ascii, 1, options.repeat, formatTexts) && met;
   }
   return !options.check || met ? 0 : 1;
 }

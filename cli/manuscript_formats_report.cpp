@@ -18,11 +18,11 @@ bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& for
   size_t from = 0;
   for (;;) {
     const size_t comma = list.find(',', from);
-    const std::string spec =
+    const std::string formatText =
         list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     ManuscriptFormat format;
-    if (!ParseFormat(spec, format)) {
-      bad = spec;
+    if (!ParseFormat(formatText, format)) {
+      bad = formatText;
       return false;
     }
     formats.push_back(format);

@@ -16,8 +16,8 @@ struct FormatFigure {
   FormatCount count;        // lines and pages
 };
 
-// Reads the value of one --format: a SPEC or a comma list of them, added to formats; false, with
-// bad the first SPEC that is none, otherwise.
+// Reads the value of one --format: a FORMAT or a comma list of them, added to formats; false, with
+// bad the first FORMAT that is none, otherwise.
 bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
                      std::string& bad);
 

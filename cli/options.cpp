@@ -27,7 +27,7 @@ const char kUsage[] =
     "  --manuscript=OUT.html\n"
     "                     write the one FILE on 20 x 20 manuscript paper as a web page,\n"
     "                     or on the first format named\n"
-    "  --format=SPEC[,SPEC...]\n"
+    "  --format=FORMAT[,FORMAT...]\n"
     "                     the lines and pages in each page format: genko (20 x 20\n"
     "                     manuscript paper), CxL or CxL:wp (C characters a line,\n"
     "                     L lines a page, 1-100, as a word processor lays them out)\n"

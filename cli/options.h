@@ -24,7 +24,7 @@ struct CliOptions {
   int jobs = 0;                           // -j N: threads; 0 for the processors available
   bool allBracketPlaces = true;           // every lone bracket's place is kept, as JSON lists them
   std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
-  std::vector<ManuscriptFormat> formats;  // --format=SPEC: the page formats, in the order named
+  std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;                     // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=
   std::vector<CliInput> inputs;           // in the order named

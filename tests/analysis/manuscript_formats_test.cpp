@@ -15,9 +15,9 @@
 
 namespace {
 
-ManuscriptFormat Format(const std::string& spec) {
+ManuscriptFormat Format(const std::string& formatText) {
   ManuscriptFormat format;
-  EXPECT_TRUE(ParseFormat(spec, format)) << spec;
+  EXPECT_TRUE(ParseFormat(formatText, format)) << formatText;
   return format;
 }
 
@@ -203,14 +203,14 @@ TEST(ManuscriptFormats, CounterAgreesWithTheReferenceAndTheAnalysis) {
 }
 
 TEST(ManuscriptFormats, ReadsTheFormatsAndNamesThem) {
-  struct Spec {
-    const char* spec;
+  struct FormatCase {
+    const char* formatText;
     const char* name;  // nullptr: not a format
     FormatRule rule;
     int cells;
     int lines;
   };
-  const std::vector<Spec> specs = {
+  const std::vector<FormatCase> formatTexts = {
       {"genko", "genko", FormatRule::Manuscript, 20, 20},
       {"42x34", "42x34", FormatRule::WordProcessor, 42, 34},
       {"20x20:wp", "20x20", FormatRule::WordProcessor, 20, 20},
@@ -235,15 +235,15 @@ TEST(ManuscriptFormats, ReadsTheFormatsAndNamesThem) {
       {"GENKO", nullptr, {}, 0, 0},
       {"genko:wp", nullptr, {}, 0, 0},
   };
-  for (const Spec& s : specs) {
+  for (const FormatCase& s : formatTexts) {
     ManuscriptFormat format;
-    const bool parsed = ParseFormat(s.spec, format);
-    EXPECT_EQ(parsed, s.name != nullptr) << "'" << s.spec << "'";
+    const bool parsed = ParseFormat(s.formatText, format);
+    EXPECT_EQ(parsed, s.name != nullptr) << "'" << s.formatText << "'";
     if (!parsed || s.name == nullptr) continue;
-    EXPECT_EQ(FormatName(format), s.name) << s.spec;
-    EXPECT_EQ(format.rule, s.rule) << s.spec;
-    EXPECT_EQ(format.cells, s.cells) << s.spec;
-    EXPECT_EQ(format.lines, s.lines) << s.spec;
+    EXPECT_EQ(FormatName(format), s.name) << s.formatText;
+    EXPECT_EQ(format.rule, s.rule) << s.formatText;
+    EXPECT_EQ(format.cells, s.cells) << s.formatText;
+    EXPECT_EQ(format.lines, s.lines) << s.formatText;
   }
 }
 

@@ -99,19 +99,19 @@ TEST(VeltomaCliFormats, AozoraCountsTheStrippedText) {
 TEST(VeltomaCliFormats, RealTextsAgreeWithTheManuscriptCountAndTheReference) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
-  const std::string specs = "genko,20x20,30x40,42x34,40x40:genko,1x1,100x100:genko";
+  const std::string formatTexts = "genko,20x20,30x40,42x34,40x40:genko,1x1,100x100:genko";
   std::vector<ManuscriptFormat> formats;
-  for (const char* spec :
+  for (const char* formatText :
        {"genko", "20x20", "30x40", "42x34", "40x40:genko", "1x1", "100x100:genko"}) {
     formats.emplace_back();
-    ASSERT_TRUE(ParseFormat(spec, formats.back()));
+    ASSERT_TRUE(ParseFormat(formatText, formats.back()));
   }
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
     ++files;
     const std::string path = entry.path().string();
-    const CliRun run = RunCli({"--json", "--from=sjis", "--format=" + specs, path});
+    const CliRun run = RunCli({"--json", "--from=sjis", "--format=" + formatTexts, path});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto object = JsonOf(run);
     EXPECT_EQ(object["formats"][0]["lines"], object["manuscript"]["lines"]) << path;

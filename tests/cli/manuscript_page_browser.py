@@ -272,11 +272,11 @@ class Browser:
         return os.path.exists(png) and os.path.getsize(png) > 0
 
 
-def measure(cli, text, page, spec=None):
-    """The JSON figures of text, with its manuscript page written to page (in format spec)."""
+def measure(cli, text, page, format_name=None):
+    """The JSON figures of text, with its manuscript page written to page (in format format_name)."""
     if os.path.exists(page):
         os.remove(page)
-    formats = ["--format=" + spec] if spec else []
+    formats = ["--format=" + format_name] if format_name else []
     run = subprocess.run([cli, "--json", "--manuscript=" + page, *formats, text],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     if not check(run.returncode == 0 and os.path.exists(page),
@@ -342,15 +342,15 @@ def check_printout(browser, name, page, source, sheets, work):
     check(total == sheets, "%s: %d printed pages for %d sheets" % (name, total, sheets))
 
 
-def check_page(browser, cli, name, text, work, expected=None, printed=True, spec=None):
-    """The checks of one text, on manuscript paper or in the word-processor format spec
+def check_page(browser, cli, name, text, work, expected=None, printed=True, format_name=None):
+    """The checks of one text, on manuscript paper or in the word-processor format format_name
     ("CxL"); returns the page's path."""
     page = os.path.join(work, name + ".html")
-    figures = measure(cli, text, page, spec)
+    figures = measure(cli, text, page, format_name)
     if figures is None:
         return None
-    if spec:
-        cells, lines_per_sheet = (int(n) for n in spec.split("x"))
+    if format_name:
+        cells, lines_per_sheet = (int(n) for n in format_name.split("x"))
         sheets = figures["formats"][0]["pages"]
         lines = figures["formats"][0]["lines"]
     else:
@@ -383,7 +383,7 @@ def check_page(browser, cli, name, text, work, expected=None, printed=True, spec
               "%s: the last sheet has %s lines and unused columns" % (name, columns[-1]))
     check(len(probe["lines"]) == lines,
           "%s: %d .line, the JSON has %d lines" % (name, len(probe["lines"]), lines))
-    compare_lines(name, probe["lines"], layout_wp(data, cells) if spec else layout(data))
+    compare_lines(name, probe["lines"], layout_wp(data, cells) if format_name else layout(data))
     if expected is not None:
         compare_lines(name + " (as written down)", probe["lines"], expected)
 
@@ -446,7 +446,7 @@ def main():
     wp = os.path.join(work, "wp.txt")
     with open(wp, "wb") as f:
         f.write(WP)
-    check_page(browser, cli, "wp", wp, work, expected=WP_LINES, spec="4x3")
+    check_page(browser, cli, "wp", wp, work, expected=WP_LINES, format_name="4x3")
 
     dazai = os.path.join(corpus, "dazai-outo.txt")
     novel = os.path.join(corpus, "dostoevsky-tsumi-to-batsu.txt")
@@ -460,7 +460,7 @@ def main():
                           "Chromium made no screenshot"):
             print("screenshot of the first sheet: " + shot)
         check_page(browser, cli, "novel", novel, work)
-        check_page(browser, cli, "dazai-outo-30x40", dazai, work, spec="30x40")
+        check_page(browser, cli, "dazai-outo-30x40", dazai, work, format_name="30x40")
 
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
