@@ -373,12 +373,7 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
     look.lineEnds += Avx2Stretches::SumOfBytes(lanes);
     look.endOfText = look.endOfText || _mm256_movemask_epi8(ends) != 0;
   }
-  for (; i < count && bytes[i] < 0x80; ++i) {
-    look.lineEnds += bytes[i] == '\n';
-    look.endOfText = look.endOfText || bytes[i] == 0x1A;
-  }
-  look.ascii = i;
-  return look;
+  return FinishAsciiLook(bytes, count, i, look);
 }
 
 }  // namespace

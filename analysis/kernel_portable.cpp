@@ -89,14 +89,7 @@ struct PortableStretches {
 // The bytes before the first that is not ASCII, one at a time, and the 0x1A and line ends among
 // them.
 AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
-  AsciiLook look{0, false, 0};
-  std::size_t i = 0;
-  for (; i < count && bytes[i] < 0x80; ++i) {
-    look.lineEnds += bytes[i] == '\n';
-    look.endOfText = look.endOfText || bytes[i] == 0x1A;
-  }
-  look.ascii = i;
-  return look;
+  return FinishAsciiLook(bytes, count, 0, AsciiLook{0, false, 0});
 }
 
 }  // namespace

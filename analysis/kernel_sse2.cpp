@@ -309,12 +309,7 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
     look.lineEnds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     look.endOfText = look.endOfText || _mm_movemask_epi8(ends) != 0;
   }
-  for (; i < count && bytes[i] < 0x80; ++i) {
-    look.lineEnds += bytes[i] == '\n';
-    look.endOfText = look.endOfText || bytes[i] == 0x1A;
-  }
-  look.ascii = i;
-  return look;
+  return FinishAsciiLook(bytes, count, i, look);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_state.h"
+#include "analysis/kernel.h"
 #include "analysis/shift_jis_chars.h"
 #include "analysis/text_reader.h"
 #include "analysis/text_stats.h"
@@ -504,6 +505,19 @@ AnalyzeResult RunAnalysis(TextReader& reader, AnalysisState& state,
   reader.Close();
   state = analysis.State();
   return result;
+}
+
+// Goes on from byte i one byte at a time to the first that is not ASCII, counting the line ends
+// and looking for a 0x1A on the way; look.ascii receives where it stopped. The end of every
+// kernel's LookOverAscii, after its wide steps.
+inline AsciiLook FinishAsciiLook(const unsigned char* bytes, std::size_t count, std::size_t i,
+                                 AsciiLook look) {
+  for (; i < count && bytes[i] < 0x80; ++i) {
+    look.lineEnds += bytes[i] == '\n';
+    look.endOfText = look.endOfText || bytes[i] == 0x1A;
+  }
+  look.ascii = i;
+  return look;
 }
 
 }  // namespace
