@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "analysis/shift_jis_chars.h"
-#include "analysis/text_reader.h"
-#include "analysis/text_stats.h"
+#include "analysis/stats_record.h"
 
 // What the analysis remembers after a character, besides nothing of the text itself.
 struct AnalysisState {
@@ -19,8 +18,3 @@ struct AnalysisState {
   CharClass prevClass = CharClass::None;  // class of the previous character
   std::int64_t lineChars = 0;             // characters before the next one on its line
 };
-
-// Goes on with an analysis in state over the text of reader, which is open; closes the reader.
-// state ends as the last character left it; the result is that of AnalyzeText.
-AnalyzeResult ContinueAnalysis(TextReader& reader, AnalysisState& state,
-                               const AnalysisObserver* observer = nullptr);

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "analysis/analysis_state.h"
+#include "analysis/stats_record.h"
 #include "analysis/text_reader.h"
-#include "analysis/text_stats.h"
 
 // What one look over bytes of a text that is ASCII so far finds.
 struct AsciiLook {

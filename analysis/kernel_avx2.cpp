@@ -22,8 +22,8 @@
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
 #include "analysis/shift_jis_chars.h"
+#include "analysis/stats_record.h"
 #include "analysis/text_reader.h"
-#include "analysis/text_stats.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,popcnt"))), apply_to = function)

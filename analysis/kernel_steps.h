@@ -25,8 +25,8 @@
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
 #include "analysis/shift_jis_chars.h"
+#include "analysis/stats_record.h"
 #include "analysis/text_reader.h"
-#include "analysis/text_stats.h"
 
 namespace {
 

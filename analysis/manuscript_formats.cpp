@@ -152,6 +152,24 @@ bool ParseFormat(const std::string& formatText, ManuscriptFormat& format) {
   return true;
 }
 
+bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
+                     std::string& bad) {
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = list.find(',', from);
+    const std::string formatText =
+        list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    ManuscriptFormat format;
+    if (!ParseFormat(formatText, format)) {
+      bad = formatText;
+      return false;
+    }
+    formats.push_back(format);
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
+
 std::string FormatName(const ManuscriptFormat& format) {
   if (format.preset) return "genko";
   return std::to_string(format.cells) + "x" + std::to_string(format.lines);

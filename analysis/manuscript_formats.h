@@ -50,6 +50,11 @@ struct ManuscriptFormat {
 // when formatText is none of them.
 bool ParseFormat(const std::string& formatText, ManuscriptFormat& format);
 
+// Reads the value of one --format option: a FORMAT or a comma list of them, added to formats;
+// false, with bad the first FORMAT that is none, otherwise.
+bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
+                     std::string& bad);
+
 // The format's name in reports: "genko" for the preset, else "CxL" without leading zeros.
 std::string FormatName(const ManuscriptFormat& format);
 

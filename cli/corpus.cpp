@@ -10,14 +10,13 @@
 #include <iostream>
 #include <mutex>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "cli/style.h"
+#include "report/style_report.h"
 
 namespace {
 
@@ -208,32 +207,6 @@ int CorpusThreads(int jobs, std::size_t count) {
   return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, count)));
 }
 
-void AddToTotals(CorpusTotals& totals, const FileReport& report) {
-  ++totals.files;
-  if (report.result != AnalyzeOk) {
-    ++totals.failed;
-    return;
-  }
-  for (size_t f = 0; f < kTextStatsFields.size(); ++f) {
-    totals.stats[f] += report.stats.*kTextStatsFields[f].value;
-  }
-  for (size_t f = 0; f < report.formats.size(); ++f) {
-    if (f == totals.formats.size())
-      totals.formats.push_back(FormatFigure{report.formats[f].format, {0, 0}});
-    totals.formats[f].count.lines += report.formats[f].count.lines;
-    totals.formats[f].count.pages += report.formats[f].count.pages;
-  }
-  if (report.style) {
-    StyleCounts& sum = totals.styleCounts;
-    sum.dialogueLines += report.style->counts.dialogueLines;
-    sum.narrationLines += report.style->counts.narrationLines;
-    for (int k = 0; k < kRunKinds; ++k) {
-      sum.runs[k].chars += report.style->counts.runs[k].chars;
-      sum.runs[k].runs += report.style->counts.runs[k].runs;
-    }
-  }
-}
-
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit) {
   CorpusTotals totals;
@@ -292,20 +265,4 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
     progress.Update(files, work.bytesRead.load());
   }
   return totals;
-}
-
-std::string RenderTotalJson(const CorpusTotals& totals) {
-  nlohmann::ordered_json stats;
-  for (size_t f = 0; f < kTextStatsFields.size(); ++f) {
-    stats[kTextStatsFields[f].name] = totals.stats[f];
-  }
-  nlohmann::ordered_json total;
-  total["files"] = totals.files;
-  total["failed"] = totals.failed;
-  total["stats"] = stats;
-  if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
-  if (totals.style) total["style"] = StyleCountsJson(totals.styleCounts, TotalStyleBasis(totals));
-  nlohmann::ordered_json line;
-  line["total"] = total;
-  return line.dump();
 }

@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "analysis/style_stats.h"
-#include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "cli/style.h"
-#include "report/result_format.h"
+#include "report/totals.h"
 
 // How many files per thread may be measured ahead of the report handed back last.
 constexpr int kCorpusWindowPerJob = 4;
@@ -29,19 +27,6 @@ constexpr int kCorpusWindowPerJob = 4;
 struct CorpusEntry {
   std::string path;     // the file ("-" for standard input), or a folder that could not be read
   int systemError = 0;  // for a folder below -r that could not be read: why (errno); else 0
-};
-
-// The sums over the files measured.
-struct CorpusTotals {
-  std::int64_t files = 0;   // files measured, failed ones included
-  std::int64_t failed = 0;  // files that could not be analysed
-  std::array<std::int64_t, std::tuple_size<decltype(kTextStatsFields)>::value>
-      stats{};  // each tally summed, in the order of kTextStatsFields
-  // With --format: each format named, its lines and pages summed file by file (each file begins
-  // a page of its own).
-  std::vector<FormatFigure> formats;
-  bool style = false;       // --style: the style's counts are summed too
-  StyleCounts styleCounts;  // the style's counts summed over the files analysed
 };
 
 // The files of the inputs in their order; each -r folder gives its .txt files in byte order.
@@ -54,9 +39,6 @@ std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs);
 
 // The threads to use for jobs (0: the processors available to the process) and count files.
 int CorpusThreads(int jobs, std::size_t count);
-
-// Adds a report to the sums: one file more, and its tallies when it was analysed.
-void AddToTotals(CorpusTotals& totals, const FileReport& report);
 
 // What the threads make of a report: its output text. Called on any thread, it must be
 // thread-safe.
@@ -71,20 +53,3 @@ using CorpusEmit = std::function<bool(const FileReport& report, const std::strin
 // the work takes long. Returns the sums over all entries.
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit);
-
-// The line that --json adds after the files, without a line end: {"total": {...}}.
-std::string RenderTotalJson(const CorpusTotals& totals);
-
-// The block that the table adds after the files: the heading 合計, "ファイル数: n (うち失敗 k)"
-// and the labels with the sums.
-std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding);
-
-// The tallies of the sums that the style's figures are formed with.
-StyleBasis TotalStyleBasis(const CorpusTotals& totals);
-
-// The tallies of the sums, for the rows that the table formats one file with.
-//
-// Counts are summed in 64 bits; shares and averages are formed from the sums.
-// The manuscript row shows the lines that the files fill, each analysed
-// file's lines added up, split into sheets of 20 lines.
-Tallies TotalTallies(const CorpusTotals& totals);

@@ -3,16 +3,16 @@
 #include <iostream>
 #include <string>
 
-#include "cli/cli_report.h"
 #include "cli/corpus.h"
-#include "cli/input_decode.h"
-#include "cli/manuscript_page.h"
 #include "cli/measure.h"
-#include "cli/names.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/sheets_and_brackets.h"
-#include "cli/style.h"
+#include "measure/input_decode.h"
+#include "report/manuscript_page.h"
+#include "report/names.h"
+#include "report/render.h"
+#include "report/sheets_and_brackets.h"
+#include "report/style_report.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cli/measure.h"
 
-#include "cli/input_decode.h"
-#include "cli/manuscript_page.h"
-#include "cli/style.h"
+#include "measure/input_decode.h"
+#include "report/manuscript_page.h"
+#include "report/style_report.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
-#include "cli/aozora.h"
-#include "cli/brackets.h"
-#include "cli/failure.h"
-#include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
+#include "measure/aozora.h"
+#include "measure/brackets.h"
+#include "measure/failure.h"
+#include "report/formats_report.h"
 
 // The size of the blocks that the command line reads: large enough that the system calls cost
 // little, small enough that a block stays in the processor's cache while the analysis and the

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/manuscript_formats_report.h"
-#include "cli/names.h"
+#include "report/formats_report.h"
+#include "report/names.h"
 
 const char kUsage[] =
     "Usage: veltoma-cli [OPTION]... [--] FILE...\n"
@@ -257,7 +257,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
       case kVersionOption:
         return CliAction::Version;
       case kEncodingOption:
-        if (!TableEncodingNamed(value, options.tableEncoding)) {
+        if (!TextEncodingNamed(value, options.tableEncoding)) {
           error = "unknown table encoding " + QuoteName(value) + " (" + Needs(c) + ")";
           return CliAction::UsageError;
         }

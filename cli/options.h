@@ -6,7 +6,8 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/style_stats.h"
-#include "cli/codec.h"
+#include "measure/codec.h"
+#include "report/table_texts.h"
 
 // One input named on the command line.
 struct CliInput {
@@ -16,12 +17,12 @@ struct CliInput {
 
 // Everything the command line asks for.
 struct CliOptions {
-  bool json = false;                                  // --json: one JSON object per line and file
-  TableEncoding tableEncoding = TableEncoding::Utf8;  // --encoding=: the table's encoding
-  InputEncoding from = InputEncoding::Auto;           // --from=: how the inputs are read
-  bool aozora = false;                                // --aozora: strip Aozora Bunko markup first
-  bool total = false;                                 // --total: sums over all files at the end
-  int jobs = 0;                           // -j N: threads; 0 for the processors available
+  bool json = false;                                // --json: one JSON object per line and file
+  TextEncoding tableEncoding = TextEncoding::Utf8;  // --encoding=: the table's encoding
+  InputEncoding from = InputEncoding::Auto;         // --from=: how the inputs are read
+  bool aozora = false;                              // --aozora: strip Aozora Bunko markup first
+  bool total = false;                               // --total: sums over all files at the end
+  int jobs = 0;                                     // -j N: threads; 0 for the processors available
   bool allBracketPlaces = true;           // every lone bracket's place is kept, as JSON lists them
   std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
   std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named

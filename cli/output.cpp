@@ -19,19 +19,3 @@ bool ReportOutput::Finish() {
   }
   return error_ == 0;
 }
-
-namespace {
-
-// The GNU strerror_r returns the text, in text or a static one; the POSIX one (the C library of
-// the browser build) returns 0 and writes it into text.
-[[maybe_unused]] const char* ReasonText(const char* returned, const char* /*text*/) {
-  return returned;
-}
-[[maybe_unused]] const char* ReasonText(int /*returned*/, const char* text) { return text; }
-
-}  // namespace
-
-std::string SystemReason(int error) {
-  char text[256] = "";
-  return ReasonText(strerror_r(error, text, sizeof text), text);
-}

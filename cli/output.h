@@ -1,4 +1,4 @@
-// Standard output for the reports, whose failures are told, and the system's reasons as text.
+// Standard output for the reports, whose failures are told.
 #pragma once
 
 #include <string>
@@ -21,6 +21,3 @@ class ReportOutput {
  private:
   int error_ = 0;  // errno of the first failure
 };
-
-// The system's text for an error code ("No such file or directory"), safe on any thread.
-std::string SystemReason(int error);

@@ -12,26 +12,7 @@
 
 #include "analysis/text_stats.h"
 #include "report/result_grid.h"
-
-// The encoding in which the Japanese texts of a table are written.
-enum class TextEncoding { ShiftJis, Utf8 };
-
-// The Japanese texts of the table in one encoding.
-struct TableTexts {
-  std::array<const char*, kLabelRows> labels;  // the fifteen labels, row by row
-  const char* averageLengthOpen;               // " (平均文長："
-  const char* commasPerSentenceOpen;           // " (文章中平均："
-  const char* sheetsOpen;                      // " (原稿用紙"
-  const char* sheetsAnd;                       // "枚と"
-  const char* linesClose;                      // "行)"
-  const char* bracketWarning;                  // "!!鍵括弧が不正!!： <「> が <」> より"
-  const char* bracketsMore;                    // "個多いです"
-  const char* bracketsFewer;                   // "個少ないです"
-  const char* totalHeading;                    // "合計", above the sums of many texts
-};
-
-// The table's texts in encoding.
-const TableTexts& TableTextsIn(TextEncoding encoding);
+#include "report/table_texts.h"
 
 // The tallies behind a table: one text's, or the sums of several, in 64 bits.
 struct Tallies {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "analysis/shift_jis_chars.h"
-#include "report/result_format.h"
+#include "report/table_texts.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 // portable; the drawing on a window lives in result_grid_win32.cpp.
 #pragma once
 
+#include "report/table_texts.h"
+
 // The number of rows in the grid.
 constexpr int kGridRows = 40;
 // The room of one row: 49 bytes of text and the terminating NUL.
 constexpr int kRowBytes = 50;
-// The number of label rows, 0 to 14.
-constexpr int kLabelRows = 15;
 // The row of the corner-bracket warning.
 constexpr int kWarningRow = 15;
 // The first value row: row kValueRow + n stands beside label row n.

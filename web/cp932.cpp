@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 namespace {
 

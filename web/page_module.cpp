@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_report.h"
-#include "cli/codec.h"
-#include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
-#include "cli/style.h"
+#include "measure/codec.h"
+#include "report/formats_report.h"
+#include "report/render.h"
 #include "report/result_grid.h"
+#include "report/style_report.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -83,11 +83,11 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
       shown["message"] =
           ShiftJisToUtf8(kReadErrorMessage) + ": " + AnalyzeResultMessage(measured.result);
     }
-    shown["encoding"] = RenderEncodingLine(measured, TableEncoding::Utf8);
-    shown["formats"] = RenderFormats(measured.formats, TableEncoding::Utf8);
+    shown["encoding"] = RenderEncodingLine(measured, TextEncoding::Utf8);
+    shown["formats"] = RenderFormats(measured.formats, TextEncoding::Utf8);
     if (measured.style) {
       shown["style"] = RenderStyle(*measured.style, StyleBasisOf(measured.stats),
-                                   measured.styleLimits, TableEncoding::Utf8);
+                                   measured.styleLimits, TextEncoding::Utf8);
     }
     shown["unclosed"] = Places(measured.brackets.unclosed.All());
     shown["unopened"] = Places(measured.brackets.unopened.All());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/text_stats.h"
 #include "tests/analysis/memory_source.h"
 #include "tests/test_files.h"
 

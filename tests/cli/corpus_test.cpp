@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_report.h"
+#include "report/render.h"
 #include "report/result_format.h"
 #include "tests/test_files.h"
 
@@ -132,7 +132,7 @@ TEST(TotalTallies, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
   EXPECT_EQ(values[9].substr(0, 3), "57 ") << "three files of 19 lines each";
   EXPECT_NE(rows.warning.find('3'), std::string::npos) << "the depths summed";
 
-  const std::string table = RenderTotalTable(totals, TableEncoding::Utf8);
+  const std::string table = RenderTotalTable(totals, TextEncoding::Utf8);
   const std::vector<std::string> lines = Lines(table);
   ASSERT_EQ(lines.size(), 18U);
   EXPECT_EQ(lines[0], "合計");

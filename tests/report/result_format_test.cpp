@@ -222,3 +222,13 @@ TEST(FormatRows, Utf8RowsSpellTheShiftJisRows) {
     EXPECT_FALSE(a.warning.empty());
   }
 }
+
+TEST(TableTexts, EncodingsByName) {
+  TextEncoding table = TextEncoding::Utf8;
+  EXPECT_TRUE(TextEncodingNamed("cp932", table));
+  EXPECT_EQ(table, TextEncoding::ShiftJis);
+  EXPECT_TRUE(TextEncodingNamed("utf8", table));
+  EXPECT_EQ(table, TextEncoding::Utf8);
+  EXPECT_FALSE(TextEncodingNamed("auto", table));
+  EXPECT_EQ(table, TextEncoding::Utf8) << "left as it was";
+}

@@ -1,5 +1,5 @@
 // The command line's encodings: names, the converter, the conversions, the UTF-8 reader, widths.
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +77,6 @@ TEST(EncodingNames, EachNameAndItsAliases) {
   EXPECT_FALSE(InputEncodingNamed("latin1", input));
   EXPECT_FALSE(InputEncodingNamed("UTF-8", input)) << "the names are lower case";
   EXPECT_EQ(input, InputEncoding::Utf8) << "left as it was";
-  TableEncoding table = TableEncoding::Utf8;
-  EXPECT_TRUE(TableEncodingNamed("cp932", table));
-  EXPECT_EQ(table, TableEncoding::ShiftJis);
-  EXPECT_FALSE(TableEncodingNamed("auto", table));
   EXPECT_STREQ(EncodingName(InputEncoding::Auto), "shift_jis");
   EXPECT_STREQ(EncodingName(InputEncoding::Utf16Le), "utf-16le");
 }

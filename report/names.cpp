@@ -1,11 +1,11 @@
-#include "cli/names.h"
+#include "report/names.h"
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct ShownChar {
 };
 
 // The characters of name as a table in encoding shows them.
-std::vector<ShownChar> CharsOf(const std::string& name, TableEncoding encoding) {
+std::vector<ShownChar> CharsOf(const std::string& name, TextEncoding encoding) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   std::vector<ShownChar> chars;
   for (std::size_t i = 0; i < name.size();) {
@@ -60,7 +60,7 @@ std::vector<ShownChar> CharsOf(const std::string& name, TableEncoding encoding) 
     const auto length = static_cast<std::size_t>(s.length);
     ShownChar shown{i, length, s.codePoint, false, name.substr(i, length)};
     shown.escaped = s.kind != Utf8Kind::Valid || IsUnshownCharacter(s.codePoint);
-    if (!shown.escaped && encoding == TableEncoding::ShiftJis && s.codePoint >= 0x80) {
+    if (!shown.escaped && encoding == TextEncoding::ShiftJis && s.codePoint >= 0x80) {
       shown.escaped = !ShiftJisForm(s.codePoint, shown.form);
     }
     chars.push_back(std::move(shown));
@@ -124,9 +124,9 @@ bool IsUnshownCharacter(char32_t c) {
          (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string QuoteName(const std::string& name) { return QuoteName(name, TableEncoding::Utf8); }
+std::string QuoteName(const std::string& name) { return QuoteName(name, TextEncoding::Utf8); }
 
-std::string QuoteName(const std::string& name, TableEncoding encoding) {
+std::string QuoteName(const std::string& name, TextEncoding encoding) {
   if (name.empty()) return "''";
   const std::vector<ShownChar> chars = CharsOf(name, encoding);
   bool needsQuotes = false;

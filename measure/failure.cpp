@@ -1,8 +1,15 @@
-#include "cli/failure.h"
+#include "measure/failure.h"
 
-#include "cli/output.h"
+#include <cstring>
 
 namespace {
+
+// The GNU strerror_r returns the text, in text or a static one; the POSIX one (the C library of
+// the browser build) returns 0 and writes it into text.
+[[maybe_unused]] const char* ReasonText(const char* returned, const char* /*text*/) {
+  return returned;
+}
+[[maybe_unused]] const char* ReasonText(int /*returned*/, const char* text) { return text; }
 
 // What each kind of failure is called in a message.
 const char* KindText(FailureKind kind) {
@@ -44,4 +51,9 @@ std::string FailureText(const Failure& failure) {
   std::string text = KindText(failure.kind);
   if (failure.systemCode != 0) text += ": " + SystemReason(failure.systemCode);
   return text + failure.detail;
+}
+
+std::string SystemReason(int error) {
+  char text[256] = "";
+  return ReasonText(strerror_r(error, text, sizeof text), text);
 }

@@ -1,4 +1,4 @@
-#include "cli/names.h"
+#include "report/names.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,9 @@ TEST(QuoteName, InShiftJisWhatHasNoFormIsEscaped) {
       {"\xE9t", "''$'\\351''t'", "bytes that are not UTF-8"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(QuoteName(c.name, TableEncoding::ShiftJis), c.quoted) << c.shows;
+    EXPECT_EQ(QuoteName(c.name, TextEncoding::ShiftJis), c.quoted) << c.shows;
   }
-  EXPECT_EQ(QuoteName("é日.txt", TableEncoding::Utf8), "é日.txt");
+  EXPECT_EQ(QuoteName("é日.txt", TextEncoding::Utf8), "é日.txt");
 }
 
 TEST(Base64, StandardAlphabetWithPadding) {

@@ -1,4 +1,4 @@
-#include "cli/manuscript_page.h"
+#include "report/manuscript_page.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/names.h"
-#include "cli/sheets_and_brackets.h"
+#include "report/names.h"
+#include "report/sheets_and_brackets.h"
 
 namespace {
 

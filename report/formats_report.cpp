@@ -1,8 +1,8 @@
-#include "cli/manuscript_formats_report.h"
+#include "report/formats_report.h"
 
 #include <charconv>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 namespace {
 
@@ -12,24 +12,6 @@ std::string Number(std::int64_t value) {
 }
 
 }  // namespace
-
-bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
-                     std::string& bad) {
-  size_t from = 0;
-  for (;;) {
-    const size_t comma = list.find(',', from);
-    const std::string formatText =
-        list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    ManuscriptFormat format;
-    if (!ParseFormat(formatText, format)) {
-      bad = formatText;
-      return false;
-    }
-    formats.push_back(format);
-    if (comma == std::string::npos) return true;
-    from = comma + 1;
-  }
-}
 
 nlohmann::ordered_json FormatsJson(const std::vector<FormatFigure>& figures) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -44,7 +26,7 @@ nlohmann::ordered_json FormatsJson(const std::vector<FormatFigure>& figures) {
   return list;
 }
 
-std::string RenderFormats(const std::vector<FormatFigure>& figures, TableEncoding encoding) {
+std::string RenderFormats(const std::vector<FormatFigure>& figures, TextEncoding encoding) {
   std::string text;
   for (const FormatFigure& figure : figures) {
     const ManuscriptFormat& f = figure.format;
@@ -53,7 +35,7 @@ std::string RenderFormats(const std::vector<FormatFigure>& figures, TableEncodin
                                              : ": " + Number(figure.count.pages) + "ページ";
     text += " (" + Number(figure.count.lines) + "行)\n";
   }
-  return encoding == TableEncoding::Utf8 ? text : Utf8ToShiftJis(text);
+  return encoding == TextEncoding::Utf8 ? text : Utf8ToShiftJis(text);
 }
 
 int FormatTap::ReadBlock(void* tap, unsigned char* buffer, int size) {

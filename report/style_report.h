@@ -8,7 +8,7 @@
 #include "analysis/style_stats.h"
 #include "analysis/text_reader.h"
 #include "analysis/text_stats.h"
-#include "cli/options.h"
+#include "report/table_texts.h"
 
 // A block source that hands each block of another on to a style tracker as it passes: the
 // tracker follows the text in the same read as the analysis, which keeps its short paths.
@@ -51,7 +51,7 @@ std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis);
 // sentences and long kanji runs, each with its count and the first ten places as "N行M字目" and
 // "ほか K 箇所", in the table's encoding.
 std::string RenderStyle(const StyleResult& style, const StyleBasis& basis,
-                        const StyleLimits& limits, TableEncoding encoding);
+                        const StyleLimits& limits, TextEncoding encoding);
 
 // The places of a check that the table shows; the rest are summed up in one line.
 constexpr std::size_t kStylePlacesShown = 10;

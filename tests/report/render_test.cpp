@@ -1,4 +1,4 @@
-#include "cli/cli_report.h"
+#include "report/render.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_decode.h"
-#include "cli/sheets_and_brackets.h"
+#include "measure/input_decode.h"
+#include "report/sheets_and_brackets.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
@@ -17,7 +17,7 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   // Four characters, two of them hiragana, one sentence, one opener more.
   const Tallies tallies = TalliesOf({4, 2, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0});
 
-  const std::vector<std::string> utf8 = Lines(RenderTable(tallies, TableEncoding::Utf8));
+  const std::vector<std::string> utf8 = Lines(RenderTable(tallies, TextEncoding::Utf8));
   ASSERT_EQ(utf8.size(), 16U);
   EXPECT_EQ(utf8[0], "全文字数（スペース,改行除く）:  4");
   EXPECT_EQ(utf8[1], "ひらがな数：                    2 (50.00%)");
@@ -28,7 +28,7 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
   EXPECT_EQ(utf8[15], "!!鍵括弧が不正!!： <「> が <」> より1個多いです");
 
   // In Shift_JIS every two-byte character is two columns, × included.
-  const std::vector<std::string> sjis = Lines(RenderTable(tallies, TableEncoding::ShiftJis));
+  const std::vector<std::string> sjis = Lines(RenderTable(tallies, TextEncoding::ShiftJis));
   ASSERT_EQ(sjis.size(), 16U);
   EXPECT_EQ(sjis[9], ShiftJis("20×20原稿用紙における行数:     1 (原稿用紙0枚と1行)"));
   for (int r : {0, 1, 4, 9}) EXPECT_EQ(sjis[r].find_first_of("0123456789", 28), 32U) << r;
@@ -83,15 +83,15 @@ TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
   struct Case {
     InputEncoding encoding;
     std::int64_t unmappable;
-    TableEncoding table;
+    TextEncoding table;
     std::string line;
   };
   const Case cases[] = {
-      {InputEncoding::ShiftJis, 0, TableEncoding::Utf8, ""},
-      {InputEncoding::Utf8, 0, TableEncoding::Utf8, "読み込んだ文字コード: UTF-8\n"},
-      {InputEncoding::Utf16Le, 2, TableEncoding::Utf8,
+      {InputEncoding::ShiftJis, 0, TextEncoding::Utf8, ""},
+      {InputEncoding::Utf8, 0, TextEncoding::Utf8, "読み込んだ文字コード: UTF-8\n"},
+      {InputEncoding::Utf16Le, 2, TextEncoding::Utf8,
        "読み込んだ文字コード: UTF-16LE（Shift_JISにない2文字は〓として数えた）\n"},
-      {InputEncoding::Utf16Be, 0, TableEncoding::ShiftJis,
+      {InputEncoding::Utf16Be, 0, TextEncoding::ShiftJis,
        ShiftJis("読み込んだ文字コード: UTF-16BE\n")},
   };
   for (const Case& c : cases) {
@@ -108,13 +108,13 @@ TEST(RenderSheetsAndBrackets, TheSameLinesInEitherEncoding) {
   BracketPositions brackets;
   brackets.unclosed.count = 2;
   brackets.unclosed.first = {LoneBracket{0xA2, TextPosition{3, 1}}, LoneBracket{0x8175, {7, 12}}};
-  const std::string utf8 = RenderSheetsAndBrackets(stats, brackets, TableEncoding::Utf8);
+  const std::string utf8 = RenderSheetsAndBrackets(stats, brackets, TextEncoding::Utf8);
   EXPECT_EQ(utf8,
             "原稿用紙の使用枚数: 3枚 (41行)\n"
             "対応する」のない「: 2箇所\n"
             "  3行1字目 ｢\n"
             "  7行12字目 「\n");
-  const std::string sjis = RenderSheetsAndBrackets(stats, brackets, TableEncoding::ShiftJis);
+  const std::string sjis = RenderSheetsAndBrackets(stats, brackets, TextEncoding::ShiftJis);
   EXPECT_EQ(ShiftJisToUtf8(sjis), utf8);
   EXPECT_NE(sjis.find(Hex("8E 9A 96 DA 20 A2 0A")), std::string::npos) << "字目 ｢ as one byte";
 }

@@ -1,4 +1,4 @@
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 #include <cerrno>
 #include <vector>
@@ -58,17 +58,6 @@ bool IsUtf8(const std::string& text) {
     const Utf8Sequence s = ReadUtf8(bytes + i, text.size() - i);
     if (s.kind != Utf8Kind::Valid) return false;
     i += static_cast<std::size_t>(s.length);
-  }
-  return true;
-}
-
-bool TableEncodingNamed(const std::string& name, TableEncoding& encoding) {
-  if (name == "utf-8" || name == "utf8") {
-    encoding = TableEncoding::Utf8;
-  } else if (name == "sjis" || name == "shift_jis" || name == "cp932") {
-    encoding = TableEncoding::ShiftJis;
-  } else {
-    return false;
   }
   return true;
 }

@@ -7,14 +7,8 @@
 #include <cstddef>
 #include <string>
 
-// The encoding of the printed table.
-enum class TableEncoding { Utf8, ShiftJis };
-
 // How the bytes of an input are read: detected, or as named by --from.
 enum class InputEncoding { Auto, ShiftJis, Utf8, Utf16Le, Utf16Be };
-
-// The table encoding that name (utf-8, utf8; sjis, shift_jis, cp932) stands for; false for none.
-bool TableEncodingNamed(const std::string& name, TableEncoding& encoding);
 
 // The input encoding that name (auto, sjis, shift_jis, cp932, utf-8, utf8, utf-16le, utf-16be)
 // stands for; false for none.

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "analysis/text_reader.h"
-#include "cli/brackets.h"
+#include "measure/brackets.h"
 
 // The most bytes of lines held while the header is not yet known.
 constexpr std::size_t kAozoraHeaderHold = std::size_t{256} * 1024;

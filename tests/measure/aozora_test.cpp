@@ -1,6 +1,6 @@
 // The Aozora Bunko markup filter: what it leaves of a text, what it counts, where brackets stand.
 // The sample texts are written as Japanese and converted to Shift_JIS when they are used.
-#include "cli/aozora.h"
+#include "measure/aozora.h"
 
 #include <gtest/gtest.h>
 

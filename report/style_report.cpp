@@ -1,8 +1,8 @@
-#include "cli/style.h"
+#include "report/style_report.h"
 
 #include <charconv>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 namespace {
 
@@ -131,12 +131,12 @@ std::string StyleCountsText(const StyleCounts& counts, const StyleBasis& basis) 
 }
 
 std::string RenderStyle(const StyleResult& style, const StyleBasis& basis,
-                        const StyleLimits& limits, TableEncoding encoding) {
+                        const StyleLimits& limits, TextEncoding encoding) {
   const std::string text =
       StyleCountsText(style.counts, basis) +
       PlacesText("長い文（" + Number(limits.sentence) + "字を超える）", style.longSentences) +
       PlacesText("読点の多い文（" + Number(limits.commas) + "個を超える）", style.commaHeavy) +
       PlacesText("長い漢字の連なり（" + Number(limits.kanjiRun) + "字を超える）",
                  style.longKanjiRuns);
-  return encoding == TableEncoding::Utf8 ? text : Utf8ToShiftJis(text);
+  return encoding == TextEncoding::Utf8 ? text : Utf8ToShiftJis(text);
 }

@@ -8,7 +8,7 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/text_reader.h"
-#include "cli/options.h"
+#include "report/table_texts.h"
 
 // One format named and what a text (or the sum of the files) fills in it.
 struct FormatFigure {
@@ -16,17 +16,12 @@ struct FormatFigure {
   FormatCount count;        // lines and pages
 };
 
-// Reads the value of one --format: a FORMAT or a comma list of them, added to formats; false, with
-// bad the first FORMAT that is none, otherwise.
-bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
-                     std::string& bad);
-
 // [{"format": F, "rule": "genko" | "wp", "lines": d, "pages": p}, ...] in the order named.
 nlohmann::ordered_json FormatsJson(const std::vector<FormatFigure>& figures);
 
 // One table line per format: "C字×L行: Pページ (D行)" under the word-processor rules,
 // "C字×L行 原稿用紙: P枚 (D行)" under the manuscript rules.
-std::string RenderFormats(const std::vector<FormatFigure>& figures, TableEncoding encoding);
+std::string RenderFormats(const std::vector<FormatFigure>& figures, TextEncoding encoding);
 
 // A block source that hands on the blocks of another and counts formats over them: the same
 // read of the text feeds the analysis and the count.

@@ -1,4 +1,4 @@
-#include "cli/brackets.h"
+#include "measure/brackets.h"
 
 #include <algorithm>
 #include <charconv>

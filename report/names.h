@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
+#include "report/table_texts.h"
 
 // name as a shell reads it back, safe to show on a terminal: unchanged when nothing in it is
 // special to a shell; else in single quotes ('a b'), in double quotes when it holds a single
@@ -14,7 +15,7 @@ std::string QuoteName(const std::string& name);
 // QuoteName(name) for a table in encoding: in Shift_JIS the name is converted, and a character
 // without a Shift_JIS form is escaped as a control character is; a byte of a character's
 // Shift_JIS form that reads as a shell character quotes the name as that character would.
-std::string QuoteName(const std::string& name, TableEncoding encoding);
+std::string QuoteName(const std::string& name, TextEncoding encoding);
 
 // Whether a terminal or a browser may act on c rather than show it, so that a name is never
 // shown with it raw: the C0 and C1 controls, DEL, the marks, embeddings, overrides and isolates

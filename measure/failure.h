@@ -27,3 +27,6 @@ Failure AnalysisFailure(AnalyzeResult result, bool readFailed, int systemCode);
 
 // The failure as a message: "cannot read: Input/output error", "text too long".
 std::string FailureText(const Failure& failure);
+
+// The system's text for an error code ("No such file or directory"), safe on any thread.
+std::string SystemReason(int error);

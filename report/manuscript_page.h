@@ -21,7 +21,7 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/shift_jis_chars.h"
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 // One manuscript page being written to a file.
 class ManuscriptPage {

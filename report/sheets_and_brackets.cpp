@@ -1,9 +1,9 @@
-#include "cli/sheets_and_brackets.h"
+#include "report/sheets_and_brackets.h"
 
 #include <charconv>
 #include <vector>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ nlohmann::ordered_json ManuscriptJson(const TextStats& stats) {
 }
 
 std::string RenderSheetsAndBrackets(const TextStats& stats, const BracketPositions& brackets,
-                                    TableEncoding encoding) {
+                                    TextEncoding encoding) {
   const std::string text = "原稿用紙の使用枚数: " + Number(ManuscriptSheets(stats)) + "枚 (" +
                            Number(ManuscriptLinesUsed(stats)) + "行)\n" +
                            PlacesText("対応する「のない」", brackets.unopened) +
                            PlacesText("対応する」のない「", brackets.unclosed);
-  return encoding == TableEncoding::Utf8 ? text : Utf8ToShiftJis(text);
+  return encoding == TextEncoding::Utf8 ? text : Utf8ToShiftJis(text);
 }

@@ -1,12 +1,12 @@
-#include "cli/cli_report.h"
+#include "report/render.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "cli/codec.h"
-#include "cli/names.h"
-#include "cli/sheets_and_brackets.h"
-#include "cli/style.h"
+#include "measure/codec.h"
+#include "report/names.h"
+#include "report/sheets_and_brackets.h"
+#include "report/style_report.h"
 
 namespace {
 
@@ -17,15 +17,11 @@ size_t ShiftJisWidth(const std::string& text) { return text.size(); }
 
 }  // namespace
 
-TextEncoding RowsEncoding(TableEncoding encoding) {
-  return encoding == TableEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
-}
-
-std::string RenderTable(const Tallies& tallies, TableEncoding encoding) {
-  const TableTexts& texts = TableTextsIn(RowsEncoding(encoding));
-  const ResultRows rows = FormatRows(tallies, RowsEncoding(encoding));
+std::string RenderTable(const Tallies& tallies, TextEncoding encoding) {
+  const TableTexts& texts = TableTextsIn(encoding);
+  const ResultRows rows = FormatRows(tallies, encoding);
   auto width = [&](const std::string& text) {
-    return encoding == TableEncoding::Utf8 ? Utf8Width(text) : ShiftJisWidth(text);
+    return encoding == TextEncoding::Utf8 ? Utf8Width(text) : ShiftJisWidth(text);
   };
   size_t labelWidth = 0;
   for (const char* label : texts.labels) labelWidth = std::max(labelWidth, width(label));
@@ -109,7 +105,7 @@ std::string RenderJson(const FileReport& report) {
   return whole;
 }
 
-std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding) {
+std::string RenderEncodingLine(const FileReport& report, TextEncoding encoding) {
   if (report.encoding == InputEncoding::ShiftJis) return "";
   const char* name = report.encoding == InputEncoding::Utf8      ? "UTF-8"
                      : report.encoding == InputEncoding::Utf16Le ? "UTF-16LE"
@@ -119,5 +115,5 @@ std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding)
     line += "（Shift_JISにない" + std::to_string(report.unmappable) + "文字は〓として数えた）";
   }
   line += '\n';
-  return encoding == TableEncoding::ShiftJis ? Utf8ToShiftJis(line) : line;
+  return encoding == TextEncoding::ShiftJis ? Utf8ToShiftJis(line) : line;
 }

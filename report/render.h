@@ -5,15 +5,11 @@
 
 #include "analysis/text_stats.h"
 #include "cli/measure.h"
-#include "cli/options.h"
 #include "report/result_format.h"
-
-// The encoding of the table's texts for a table printed in encoding.
-TextEncoding RowsEncoding(TableEncoding encoding);
 
 // The table of tallies as the window shows it: each label with its value in an aligned column,
 // then the warning.
-std::string RenderTable(const Tallies& tallies, TableEncoding encoding);
+std::string RenderTable(const Tallies& tallies, TextEncoding encoding);
 
 // One JSON object, without a line end: the file (and its bytes when they are not UTF-8), the
 // result, the input's encoding and its characters without a Shift_JIS form, and after a success
@@ -22,4 +18,4 @@ std::string RenderJson(const FileReport& report);
 
 // The line below the table that tells the encoding the input was read in, when it was not
 // Shift_JIS, and how many characters had no Shift_JIS form; "" for Shift_JIS input.
-std::string RenderEncodingLine(const FileReport& report, TableEncoding encoding);
+std::string RenderEncodingLine(const FileReport& report, TextEncoding encoding);

@@ -1,4 +1,4 @@
-#include "cli/aozora.h"
+#include "measure/aozora.h"
 
 #include <algorithm>
 

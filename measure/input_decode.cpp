@@ -1,4 +1,4 @@
-#include "cli/input_decode.h"
+#include "measure/input_decode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

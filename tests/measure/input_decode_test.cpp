@@ -1,11 +1,11 @@
-#include "cli/input_decode.h"
+#include "measure/input_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "cli/codec.h"
+#include "measure/codec.h"
 
 #include "tests/test_files.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "analysis/text_stats.h"
-#include "cli/brackets.h"
-#include "cli/options.h"
+#include "measure/brackets.h"
+#include "report/table_texts.h"
 
 // The lines of one sheet of manuscript paper.
 constexpr int kLinesPerSheet = 20;
@@ -24,4 +24,4 @@ nlohmann::ordered_json ManuscriptJson(const TextStats& stats);
 // The lines under the table: the sheets used, then each list of lone brackets that is not empty,
 // headed by its count, with the first ten places as "N行M字目" and the bracket, and "ほか K 箇所".
 std::string RenderSheetsAndBrackets(const TextStats& stats, const BracketPositions& brackets,
-                                    TableEncoding encoding);
+                                    TextEncoding encoding);

@@ -25,9 +25,8 @@
 
 #include "analysis/file_access.h"
 #include "analysis/text_reader.h"
-#include "cli/brackets.h"
-#include "cli/codec.h"
-#include "cli/options.h"
+#include "measure/brackets.h"
+#include "measure/codec.h"
 
 // How many bytes from the first non-ASCII byte decide between UTF-8 and Shift_JIS.
 constexpr int kDetectionWindow = 64 * 1024;
