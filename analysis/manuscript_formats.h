@@ -41,7 +41,7 @@ constexpr int kFormatMaxSide = 100;
 // One page format: lines of cells, pages of lines, and the rules.
 struct ManuscriptFormat {
   int cells = kCellsPerLine;                 // cells a line (C)
-  int lines = 20;                            // lines a page (L)
+  int lines = kLinesPerSheet;                // lines a page (L)
   FormatRule rule = FormatRule::Manuscript;  // how the text is laid out
   bool preset = false;                       // named "genko": 20 x 20 manuscript paper
 };
@@ -71,6 +71,12 @@ const char* FormatRuleName(FormatRule rule);
 struct FormatCount {
   std::int64_t lines = 1;  // lines filled: 1 + the new lines begun (an empty text fills 1)
   std::int64_t pages = 1;  // pages of the format's lines, rounded up
+};
+
+// One format named and what a text (or the sum of several) fills in it.
+struct FormatFigure {
+  ManuscriptFormat format;  // as named
+  FormatCount count;        // lines and pages
 };
 
 // The pages that lines fill at perPage lines a page, rounded up.

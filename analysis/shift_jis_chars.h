@@ -22,6 +22,9 @@ enum class CellPlacement : int {
 // The cells of one manuscript line.
 constexpr int kCellsPerLine = 20;
 
+// The lines of one sheet of manuscript paper.
+constexpr int kLinesPerSheet = 20;
+
 // Whether low <= c <= high, in one comparison: below low, c - low wraps around to a large value.
 constexpr bool InRange(int c, int low, int high) {
   return static_cast<unsigned>(c - low) <= static_cast<unsigned>(high - low);

@@ -8,6 +8,15 @@
 
 #include "analysis/shift_jis_chars.h"
 
+// A place in the text: line 1 + the line breaks before it, column 1 + the characters before it.
+struct TextPosition {
+  std::int64_t line;    // the line, from 1
+  std::int64_t column;  // the character on the line, from 1
+  bool operator==(const TextPosition& other) const {
+    return line == other.line && column == other.column;
+  }
+};
+
 // The tallies of one analysis, in their fixed order.
 struct TextStats {
   std::int32_t total;               // characters other than 0x0A, 0x20 and the ideographic space

@@ -28,12 +28,12 @@ inline bool IsKanjiPair(int lead, int trail) {
 
 }  // namespace
 
-StylePlace StyleTracker::Here() {
-  const StylePlace at{line_, column_};
+TextPosition StyleTracker::Here() {
+  const TextPosition at{line_, column_};
   return locate_ != nullptr ? locate_(locateContext_, at, ordinal_) : at;
 }
 
-void StyleTracker::Add(StylePlaces& places, StylePlace at) const {
+void StyleTracker::Add(StylePlaces& places, TextPosition at) const {
   if (places.kept.size() < keep_) places.kept.push_back(at);
   ++places.count;
 }
@@ -107,7 +107,7 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
     sentenceLength_ = sentenceLength;
     prevClass_ = prev;
     if (run == RunKind::Kanji) {  // a kanji run goes on: where it began
-      runStart_ = StylePlace{line_, startColumn};
+      runStart_ = TextPosition{line_, startColumn};
       runStartOrdinal_ = startOrdinal;
     }
     runLength_ = runLength;
@@ -165,7 +165,7 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
       const auto kind = static_cast<RunKind>(k);
       const bool change = kind != run;
       if (change & (run == RunKind::Kanji) & (runLength > limits_.kanjiRun)) {
-        runStart_ = StylePlace{line_, startColumn};
+        runStart_ = TextPosition{line_, startColumn};
         runStartOrdinal_ = startOrdinal;
         run_ = run;
         runLength_ = runLength;
@@ -357,7 +357,7 @@ void StyleTracker::StretchSentences(int n, unsigned words, unsigned commas, unsi
       const unsigned begins = words & (~0U << from);
       if (begins == 0) break;
       from = __builtin_ctz(begins);
-      const StylePlace at{line_, column_ + from};
+      const TextPosition at{line_, column_ + from};
       inSentence_ = true;
       sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + from) : at;
       sentenceLength_ = 0;
@@ -552,7 +552,7 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
     } else {
       const int first = HighestBit(begun);
       runLength_ = n - first;
-      runStart_ = StylePlace{line_, column_ + first};
+      runStart_ = TextPosition{line_, column_ + first};
       runStartOrdinal_ = ordinal_ + first;
     }
   }
@@ -614,7 +614,7 @@ void StyleTracker::LineBreak() {
   // Of class None, counted in no sentence, on no run: as Character(kLineBreak) takes it.
   prevClass_ = CharClass::None;
   EndRun();
-  if (locate_ != nullptr) locate_(locateContext_, StylePlace{line_, column_}, ordinal_);
+  if (locate_ != nullptr) locate_(locateContext_, TextPosition{line_, column_}, ordinal_);
   EndLine();
   ++line_;
   column_ = 1;
@@ -624,7 +624,7 @@ void StyleTracker::StartRun(RunKind kind) {
   EndRun();
   run_ = kind;
   ++result_.counts.runs[static_cast<int>(kind)].runs;
-  runStart_ = StylePlace{line_, column_};
+  runStart_ = TextPosition{line_, column_};
   runStartOrdinal_ = ordinal_;
 }
 
@@ -666,7 +666,7 @@ void StyleTracker::Character(int c) {
 
   // Lines, and the place of the next character.
   if (c == kLineBreak) {
-    if (locate_ != nullptr) locate_(locateContext_, StylePlace{line_, column_}, ordinal_);
+    if (locate_ != nullptr) locate_(locateContext_, TextPosition{line_, column_}, ordinal_);
     EndLine();
     ++line_;
     column_ = 1;

@@ -50,19 +50,10 @@ constexpr std::int32_t kMaxSentenceLow = 1, kMaxSentenceHigh = 100000;
 constexpr std::int32_t kMaxCommasLow = 0, kMaxCommasHigh = 1000;
 constexpr std::int32_t kMaxKanjiRunLow = 1, kMaxKanjiRunHigh = 1000;
 
-// A place in a text: its line (from 1) and its column (from 1), 16 bytes.
-struct StylePlace {
-  std::int64_t line;    // 1 + the line breaks before it
-  std::int64_t column;  // 1 + the characters before it on its line
-  bool operator==(const StylePlace& other) const {
-    return line == other.line && column == other.column;
-  }
-};
-
 // The places of one check: the first `keep` of them, and how many there are in all.
 struct StylePlaces {
-  std::vector<StylePlace> kept;  // in text order
-  std::int64_t count = 0;        // all places, kept or not
+  std::vector<TextPosition> kept;  // in text order
+  std::int64_t count = 0;          // all places, kept or not
 };
 
 // The style of one text.
@@ -99,7 +90,7 @@ constexpr RunKind RunKindOf(int c, RunKind current) {
 // Moves a place in the text given to where it stands in a file; ordinal is the number of
 // characters other than line breaks before it. Calls come in text order; one at each line break
 // as well, whose result is not used, tells that nothing before ordinal is asked for again.
-using StyleLocate = StylePlace (*)(void* context, StylePlace at, std::int64_t ordinal);
+using StyleLocate = TextPosition (*)(void* context, TextPosition at, std::int64_t ordinal);
 
 // Follows a text character by character and keeps its style.
 class StyleTracker {
@@ -138,10 +129,10 @@ class StyleTracker {
   void StartRun(RunKind kind);
 
   // The place of the current character, moved through the locate hook.
-  StylePlace Here();
+  TextPosition Here();
 
   // Adds a place to a list, keeping it when there is room.
-  void Add(StylePlaces& places, StylePlace at) const;
+  void Add(StylePlaces& places, TextPosition at) const;
 
   // Counts the kanji run being read among the long ones, located where it began.
   void AddLongKanjiRun();
@@ -195,13 +186,13 @@ class StyleTracker {
 
   CharClass prevClass_ = CharClass::None;  // the class of the previous character
   bool inSentence_ = false;                // a sentence has begun and not ended
-  StylePlace sentenceStart_{0, 0};         // where it began
+  TextPosition sentenceStart_{0, 0};       // where it began
   std::int64_t sentenceLength_ = 0;        // its counted characters so far
   std::int64_t sentenceCommas_ = 0;        // its commas so far
 
   RunKind run_ = RunKind::None;       // the kind of the run being read
   std::int64_t runLength_ = 0;        // its characters so far
-  StylePlace runStart_{0, 0};         // where a kanji run began, in the text given
+  TextPosition runStart_{0, 0};       // where a kanji run began, in the text given
   std::int64_t runStartOrdinal_ = 0;  // the characters other than line breaks before it
 
   std::uint64_t stretchChars_ = 0;  // characters on runs, by RunKind in fields of 16 bits, not

@@ -11,6 +11,11 @@
 #include "analysis/stats_record.h"
 #include "analysis/text_reader.h"
 
+// The lines that the text fills on 20 x 20 manuscript paper: the new lines begun and the first.
+constexpr std::int64_t ManuscriptLinesFilled(const TextStats& stats) {
+  return std::int64_t{stats.manuscriptLines} + 1;
+}
+
 // What a failed analysis tells the user ("cannot open", ...); "" for AnalyzeOk or an unknown code.
 const char* AnalyzeResultMessage(int result);
 

@@ -48,7 +48,7 @@
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
 #include "bench/prose.h"
-#include "cli/measure.h"
+#include "report/measure_list.h"
 
 namespace {
 

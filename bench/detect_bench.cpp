@@ -16,7 +16,7 @@
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
 #include "bench/cost_bench.h"
-#include "cli/measure.h"
+#include "report/measure_list.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ bool MeasureOnce(Way way, const std::string& path) {
     TextStats stats{};
     return AnalyzeFile(path.c_str(), stats) == AnalyzeOk;
   }
-  CliOptions options;
+  MeasureSettings options;
   options.from = way == Way::Auto ? InputEncoding::Auto : InputEncoding::ShiftJis;
-  const FileReport report = MeasureFile(options, path);
-  return report.result == AnalyzeOk && report.encoding == InputEncoding::ShiftJis;
+  const FileReport report = MeasureReport(options, path);
+  return report.input.result == AnalyzeOk && report.input.encoding == InputEncoding::ShiftJis;
 }
 
 // The seconds that times runs take, or -1 when one failed.

@@ -15,7 +15,7 @@
 
 #include "bench/bench_numbers.h"
 #include "bench/cost_bench.h"
-#include "cli/measure.h"
+#include "report/measure_list.h"
 
 namespace {
 
@@ -24,11 +24,11 @@ constexpr double kMaxRatio = 1.5;
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
 // The seconds that times measurements take with options, or -1 when one failed.
-double Time(const CliOptions& options, const std::string& path, int times) {
+double Time(const MeasureSettings& options, const std::string& path, int times) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < times; ++i) {
-    const FileReport report = MeasureFile(options, path);
-    if (report.result != AnalyzeOk || report.formats.size() != options.formats.size()) return -1;
+    const FileReport report = MeasureReport(options, path);
+    if (report.input.result != AnalyzeOk) return -1;
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -36,9 +36,9 @@ double Time(const CliOptions& options, const std::string& path, int times) {
 // Times three formats against none on one file; whether they stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat,
              const std::vector<const char*>& formatTexts) {
-  CliOptions without;
+  MeasureSettings without;
   without.from = InputEncoding::ShiftJis;
-  CliOptions with = without;
+  MeasureSettings with = without;
   std::string named;
   for (const char* formatText : formatTexts) {
     with.formats.emplace_back();

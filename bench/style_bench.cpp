@@ -11,7 +11,7 @@
 
 #include "bench/bench_numbers.h"
 #include "bench/cost_bench.h"
-#include "cli/measure.h"
+#include "report/measure_list.h"
 
 namespace {
 
@@ -20,20 +20,20 @@ constexpr double kMaxRatio = 2.0;
 void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
 // The seconds that times measurements take with options, or -1 when one failed.
-double Time(const CliOptions& options, const std::string& path, int times) {
+double Time(const MeasureSettings& options, const std::string& path, int times) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < times; ++i) {
-    const FileReport report = MeasureFile(options, path);
-    if (report.result != AnalyzeOk || report.style.has_value() != options.style) return -1;
+    const FileReport report = MeasureReport(options, path);
+    if (report.input.result != AnalyzeOk) return -1;
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Times --style against none on one file; whether it stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat) {
-  CliOptions without;
+  MeasureSettings without;
   without.from = InputEncoding::ShiftJis;
-  CliOptions with = without;
+  MeasureSettings with = without;
   with.style = true;
   double plain = 0;
   double style = 0;

@@ -16,7 +16,6 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
-#include "report/style_report.h"
 
 namespace {
 
@@ -84,23 +83,27 @@ struct Work {
 };
 
 // The report of one entry and its output; a file that runs out of memory is a report of that.
-Finished Measure(const CliOptions& options, const CorpusEntry& entry, const CorpusRender& render,
-                 std::atomic<std::int64_t>& bytesRead) {
+Finished MeasureEntry(const CliOptions& options, const CorpusEntry& entry,
+                      const CorpusRender& render, std::atomic<std::int64_t>& bytesRead) {
   Finished done;
   try {
     if (entry.systemError == 0) {
-      done.report = MeasureFile(options, entry.path, &bytesRead);
+      done.report = MeasureReport(options, entry.path, &bytesRead);
     } else {
-      done.report.path = entry.path;
-      done.report.result = AnalyzeCannotOpen;
-      done.report.failure = AnalysisFailure(AnalyzeCannotOpen, false, entry.systemError);
+      MeasuredInput input;
+      input.path = entry.path;
+      input.result = AnalyzeCannotOpen;
+      input.failure = AnalysisFailure(AnalyzeCannotOpen, false, entry.systemError);
+      done.report = ReportOf(options, std::move(input));
     }
     done.text = render(done.report);
   } catch (const std::bad_alloc&) {
     done = Finished{};
-    done.report.path = entry.path;
-    done.report.result = AnalyzeOutOfMemory;
-    done.report.failure = AnalysisFailure(AnalyzeOutOfMemory, false, 0);
+    MeasuredInput input;
+    input.path = entry.path;
+    input.result = AnalyzeOutOfMemory;
+    input.failure = AnalysisFailure(AnalyzeOutOfMemory, false, 0);
+    done.report = ReportOf(options, std::move(input));
     done.text = render(done.report);
   }
   return done;
@@ -122,7 +125,7 @@ void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
     if (work.stop || work.next >= entries.size()) return;
     const size_t i = work.next++;
     lock.unlock();
-    Finished done = Measure(options, entries[i], render, work.bytesRead);
+    Finished done = MeasureEntry(options, entries[i], render, work.bytesRead);
     lock.lock();
     ++work.filesFinished;
     work.window[i % work.window.size()] = std::move(done);
@@ -209,11 +212,7 @@ int CorpusThreads(int jobs, std::size_t count) {
 
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit) {
-  CorpusTotals totals;
-  for (const ManuscriptFormat& format : options.formats) {
-    totals.formats.push_back(FormatFigure{format, {0, 0}});
-  }
-  totals.style = options.style;
+  CorpusTotals totals = TotalsFor(options);
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
@@ -229,7 +228,7 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
       // No thread could be started: this thread measures the entry itself.
       const size_t mine = work.next++;
       lock.unlock();
-      Finished done = Measure(options, entries[mine], render, work.bytesRead);
+      Finished done = MeasureEntry(options, entries[mine], render, work.bytesRead);
       lock.lock();
       ++work.filesFinished;
       work.window[mine % work.window.size()] = std::move(done);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "analysis/style_stats.h"
-#include "cli/measure.h"
 #include "cli/options.h"
 #include "report/totals.h"
 

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "cli/corpus.h"
-#include "cli/measure.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "measure/input_decode.h"
+#include "measure/failure.h"
 #include "report/manuscript_page.h"
 #include "report/names.h"
 #include "report/render.h"
-#include "report/sheets_and_brackets.h"
-#include "report/style_report.h"
+#include "report/totals.h"
 
 namespace {
 
@@ -23,21 +21,6 @@ constexpr int kExitUsage = 2;
 int UsageError(const std::string& why) {
   std::cerr << "veltoma-cli: " << why << "\n" << kTryHelp;
   return kExitUsage;
-}
-
-// The message for an input that could not be analysed: what failed and the system's reason.
-std::string FailureMessage(const FileReport& report) {
-  return "veltoma-cli: " + QuoteName(report.path) + ": " + FailureText(report.failure);
-}
-
-// The notice for an input with characters that have no Shift_JIS form; "" when it has none.
-std::string UnmappableNotice(const FileReport& report) {
-  if (report.result != AnalyzeOk || report.unmappable == 0) return "";
-  return "veltoma-cli: " + QuoteName(report.path) + ": " + std::to_string(report.unmappable) +
-         (report.unmappable == 1 ? " character" : " characters") +
-         " without a Shift_JIS form counted as U+3013 GETA MARK, the first at line " +
-         std::to_string(report.firstUnmappable.line) + ", column " +
-         std::to_string(report.firstUnmappable.column);
 }
 
 // Tells of a failed write to standard output; the exit status then.
@@ -65,7 +48,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  options.allBracketPlaces = options.json;  // the table shows only the first places
+  options.allPlaces = options.json;  // the table shows only the first places
   ReportOutput out;
   // The files in the order named, each folder of -r as its .txt files; on -j threads.
   const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs);
@@ -87,35 +70,18 @@ int main(int argc, char** argv) {
   bool first = true;
   // The threads render each report; this thread writes the reports and the messages, in order.
   const auto render = [&](const FileReport& report) {
-    if (options.json) return RenderJson(report) + "\n";
-    return report.result == AnalyzeOk
-               ? RenderTable(TalliesOf(report.stats), options.tableEncoding) +
-                     RenderSheetsAndBrackets(report.stats, report.brackets, options.tableEncoding) +
-                     RenderFormats(report.formats, options.tableEncoding) +
-                     (report.style ? RenderStyle(*report.style, StyleBasisOf(report.stats),
-                                                 report.styleLimits, options.tableEncoding)
-                                   : std::string()) +
-                     RenderEncodingLine(report, options.tableEncoding)
-               : std::string();
+    return options.json ? RenderJson(report) + "\n" : RenderReport(report, options.tableEncoding);
   };
   const auto emit = [&](const FileReport& report, const std::string& text) {
-    if (report.result != AnalyzeOk) {
-      status = kExitFailed;
-      std::cerr << FailureMessage(report) << "\n";
-    }
-    if (const std::string notice = UnmappableNotice(report); !notice.empty()) {
-      std::cerr << notice << "\n";
-    }
-    if (report.pageFailure.kind != FailureKind::None) {
-      status = kExitFailed;
-      std::cerr << "veltoma-cli: " << QuoteName(options.manuscriptPage) << ": "
-                << FailureText(report.pageFailure) << "\n";
+    for (const MeasureNotice& notice : NoticesOf(report)) {
+      if (notice.failed) status = kExitFailed;
+      std::cerr << "veltoma-cli: " << notice.message << "\n";
     }
     if (options.json) {
       out.Write(text);
-    } else if (report.result == AnalyzeOk) {
+    } else if (report.input.result == AnalyzeOk) {
       if (!first) out.Write("\n");
-      if (named) out.Write(QuoteName(report.path, options.tableEncoding) + "\n");
+      if (named) out.Write(QuoteName(report.input.path, options.tableEncoding) + "\n");
       out.Write(text);
       first = false;
     }

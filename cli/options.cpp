@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "report/formats_report.h"
 #include "report/names.h"
 
 const char kUsage[] =

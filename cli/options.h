@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/manuscript_formats.h"
-#include "analysis/style_stats.h"
 #include "measure/codec.h"
+#include "report/measure_list.h"
 #include "report/table_texts.h"
 
 // One input named on the command line.
@@ -15,20 +14,13 @@ struct CliInput {
   bool recursive = false;  // named by -r: every .txt file below the folder
 };
 
-// Everything the command line asks for.
-struct CliOptions {
+// Everything the command line asks for: the measures' settings, and how the reports are shown.
+struct CliOptions : MeasureSettings {
   bool json = false;                                // --json: one JSON object per line and file
   TextEncoding tableEncoding = TextEncoding::Utf8;  // --encoding=: the table's encoding
-  InputEncoding from = InputEncoding::Auto;         // --from=: how the inputs are read
-  bool aozora = false;                              // --aozora: strip Aozora Bunko markup first
   bool total = false;                               // --total: sums over all files at the end
   int jobs = 0;                                     // -j N: threads; 0 for the processors available
-  bool allBracketPlaces = true;           // every lone bracket's place is kept, as JSON lists them
-  std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
-  std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
-  bool style = false;                     // --style: dialogue, sentences, runs and readability
-  StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=
-  std::vector<CliInput> inputs;           // in the order named
+  std::vector<CliInput> inputs;                     // in the order named
 };
 
 // What the command line asks the program to do.

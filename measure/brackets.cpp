@@ -1,7 +1,6 @@
 #include "measure/brackets.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -13,41 +12,6 @@ constexpr std::uint32_t kHalfWidth = 0x80000000U;
 
 std::uint32_t Clamped(std::int64_t value, std::uint32_t most) {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, most));
-}
-
-// The digits of value.
-std::size_t Digits(std::int64_t value) {
-  std::size_t digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
-// The characters that PutPlaces writes for list.
-std::size_t PlacesLength(const BracketList& list) {
-  std::size_t length = 2 + (list.places.empty() ? 0 : list.places.size() - 1);
-  for (const PackedBracket& packed : list.places) {
-    const LoneBracket bracket = packed.Unpacked(list.opening);
-    length += 3 + Digits(bracket.at.line) + Digits(bracket.at.column);
-  }
-  return length;
-}
-
-// Appends [[line,column],...] of list to out.
-void PutPlaces(const BracketList& list, std::string& out) {
-  out += '[';
-  bool first = true;
-  for (const PackedBracket& packed : list.places) {
-    const LoneBracket bracket = packed.Unpacked(list.opening);
-    char line[24];
-    char column[24];
-    const char* lineEnd = std::to_chars(line, line + sizeof line, bracket.at.line).ptr;
-    const char* columnEnd = std::to_chars(column, column + sizeof column, bracket.at.column).ptr;
-    out += first ? "[" : ",[";
-    out.append(line, static_cast<std::size_t>(lineEnd - line)).append(1, ',');
-    out.append(column, static_cast<std::size_t>(columnEnd - column)).append(1, ']');
-    first = false;
-  }
-  out += ']';
 }
 
 }  // namespace
@@ -102,16 +66,4 @@ BracketPositions BracketTracker::Finish() {
   open_.clear();
   depth_ = 0;
   return positions;
-}
-
-std::size_t BracketsJsonLength(const BracketPositions& brackets) {
-  return 26 + PlacesLength(brackets.unopened) + PlacesLength(brackets.unclosed);
-}
-
-void AppendBracketsJson(const BracketPositions& brackets, std::string& json) {
-  json += "{\"unopened\":";
-  PutPlaces(brackets.unopened, json);
-  json += ",\"unclosed\":";
-  PutPlaces(brackets.unclosed, json);
-  json += '}';
 }

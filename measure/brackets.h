@@ -6,14 +6,7 @@
 #include <string>
 #include <vector>
 
-// A place in the text: line 1 + the line breaks before it, column 1 + the characters before it.
-struct TextPosition {
-  std::int64_t line;    // the line, from 1
-  std::int64_t column;  // the character on the line, from 1
-  bool operator==(const TextPosition& other) const {
-    return line == other.line && column == other.column;
-  }
-};
+#include "analysis/stats_record.h"
 
 // A corner bracket that has no partner: its code (「 ｢ 」 ｣ as Shift_JIS codes) and its place.
 struct LoneBracket {
@@ -80,10 +73,3 @@ class BracketTracker {
   std::deque<PackedBracket> open_;   // all of them, when every place is kept
   BracketList unopened_;             // closing brackets that found nothing open
 };
-
-// The length of what AppendBracketsJson writes, so that a caller can make room for it once.
-std::size_t BracketsJsonLength(const BracketPositions& brackets);
-
-// Appends {"unopened":[[line,column],...],"unclosed":[[line,column],...]} to json, written from
-// the places without a document made of them.
-void AppendBracketsJson(const BracketPositions& brackets, std::string& json);

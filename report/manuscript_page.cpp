@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "report/names.h"
-#include "report/sheets_and_brackets.h"
 
 namespace {
 

@@ -172,23 +172,3 @@ std::string Base64(const std::string& bytes) {
   }
   return out;
 }
-
-std::string EscapeC1InJson(const std::string& json) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(json.size());
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    const auto b = static_cast<unsigned char>(json[i]);
-    const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
-    // In UTF-8, 0xC2 is always a lead byte; with 0x80 to 0x9F it is U+0080 to U+009F.
-    if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      out += "\\u00";
-      out += kHex[next >> 4];
-      out += kHex[next & 15];
-      ++i;
-    } else {
-      out += json[i];
-    }
-  }
-  return out;
-}

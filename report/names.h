@@ -25,7 +25,3 @@ bool IsUnshownCharacter(char32_t c);
 
 // bytes in base64 with the standard alphabet and padding.
 std::string Base64(const std::string& bytes);
-
-// json with the C1 control characters (U+0080 to U+009F) written as \u escapes, which a terminal
-// could otherwise take for control sequences; json is UTF-8 JSON text, as a dump gives it.
-std::string EscapeC1InJson(const std::string& json);

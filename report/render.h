@@ -1,21 +1,20 @@
-// What the command-line companion prints for one file: the table, or one JSON line.
+// What is shown of one input: its JSON line, its table and its notices on standard error, each
+// made of every measure of the list in its order.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "analysis/text_stats.h"
-#include "cli/measure.h"
-#include "report/result_format.h"
+#include "report/measure_list.h"
 
-// The table of tallies as the window shows it: each label with its value in an aligned column,
-// then the warning.
-std::string RenderTable(const Tallies& tallies, TextEncoding encoding);
-
-// One JSON object, without a line end: the file (and its bytes when they are not UTF-8), the
-// result, the input's encoding and its characters without a Shift_JIS form, and after a success
-// the tallies and rows.
+// One JSON object, without a line end: the file (and its bytes when they are not UTF-8) and the
+// result, then the members of every measure in the list's order.
 std::string RenderJson(const FileReport& report);
 
-// The line below the table that tells the encoding the input was read in, when it was not
-// Shift_JIS, and how many characters had no Shift_JIS form; "" for Shift_JIS input.
-std::string RenderEncodingLine(const FileReport& report, TextEncoding encoding);
+// The table of an input read in full: the block of every measure in the order of the blocks;
+// "" for an input that could not be analysed.
+std::string RenderReport(const FileReport& report, TextEncoding encoding);
+
+// What is told of one input on standard error, one line each without "veltoma-cli: ": why it
+// could not be analysed, then what the measures tell.
+std::vector<MeasureNotice> NoticesOf(const FileReport& report);

@@ -1,28 +1,15 @@
 #include "report/result_format.h"
 
-#include <charconv>
+#include "report/numbers.h"
 
 namespace {
-
-// "%d" of a 64-bit count: decimal, a minus sign when negative, no grouping.
-std::string Int(std::int64_t value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// "%.2f": two decimals, correctly rounded from the exact double, "." as the point.
-std::string Fixed2(double value) {
-  char text[400];  // room for any double; no ratio of 64-bit counts comes near
-  return std::string(
-      text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr);
-}
 
 // "%d (%.2f%)": a count and its share of divisor, count x 100 / divisor in
 // double, the multiplication first, for example 617 (50.00%); with no divisor
 // the count alone.
 std::string Share(std::int64_t count, std::int64_t divisor) {
-  if (divisor == 0) return Int(count);
-  return Int(count) + " (" +
+  if (divisor == 0) return Number(count);
+  return Number(count) + " (" +
          Fixed2(static_cast<double>(count) * 100.0 / static_cast<double>(divisor)) + "%)";
 }
 
@@ -30,8 +17,8 @@ std::string Share(std::int64_t count, std::int64_t divisor) {
 // 3 (平均文長：33.33); with no sentence the count alone.
 std::string Average(std::int64_t count, const char* opening, std::int64_t amount,
                     std::int64_t sentences) {
-  if (sentences == 0) return Int(count);
-  return Int(count) + opening +
+  if (sentences == 0) return Number(count);
+  return Number(count) + opening +
          Fixed2(static_cast<double>(amount) / static_cast<double>(sentences)) + ")";
 }
 
@@ -63,7 +50,7 @@ ResultRows FormatRows(const Tallies& tallies, TextEncoding encoding) {
 
   ResultRows rows;
   std::array<std::string, kLabelRows>& v = rows.values;
-  v[0] = Int(total);
+  v[0] = Number(total);
   v[1] = Share(count(&TextStats::hiragana), total);
   v[2] = Share(count(&TextStats::katakana), total);
   v[3] = Share(count(&TextStats::kanji), total);
@@ -73,17 +60,18 @@ ResultRows FormatRows(const Tallies& tallies, TextEncoding encoding) {
   v[8] = Average(commas, t.commasPerSentenceOpen, commas, sentences);
   // The lines that the texts fill, as whole sheets of 20 lines and the rest.
   const std::int64_t lines = count(&TextStats::manuscriptLines) + tallies.texts;
-  v[9] = Int(lines) + t.sheetsOpen + Int(lines / 20) + t.sheetsAnd + Int(lines % 20) + t.linesClose;
-  v[10] = Int(count(&TextStats::lineBreaks));
-  v[11] = Int(count(&TextStats::bracketRegions));
+  v[9] = Number(lines) + t.sheetsOpen + Number(lines / kLinesPerSheet) + t.sheetsAnd +
+         Number(lines % kLinesPerSheet) + t.linesClose;
+  v[10] = Number(count(&TextStats::lineBreaks));
+  v[11] = Number(count(&TextStats::bracketRegions));
   v[13] = Share(count(&TextStats::bracketedChars), total);
   v[14] = Share(count(&TextStats::bracketedSentences), sentences);
 
   const std::int64_t depth = count(&TextStats::bracketDepth);
   if (depth > 0) {
-    rows.warning = t.bracketWarning + Int(depth) + t.bracketsMore;
+    rows.warning = t.bracketWarning + Number(depth) + t.bracketsMore;
   } else if (depth < 0) {
-    rows.warning = t.bracketWarning + Int(-depth) + t.bracketsFewer;
+    rows.warning = t.bracketWarning + Number(-depth) + t.bracketsFewer;
   }
   return rows;
 }

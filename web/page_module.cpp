@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/measure.h"
 #include "cli/options.h"
 #include "measure/codec.h"
-#include "report/formats_report.h"
 #include "report/render.h"
 #include "report/result_grid.h"
-#include "report/style_report.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -25,17 +22,6 @@ constexpr char kPagePath[] = "/out/page.html";
 std::string report;   // what veltoma_measure returned last
 std::string details;  // what veltoma_details returns
 std::string texts;    // what veltoma_texts returns
-
-// The lone brackets of a list as [line, column, bracket] in UTF-8.
-nlohmann::json Places(const std::vector<LoneBracket>& list) {
-  nlohmann::json places = nlohmann::json::array();
-  for (const LoneBracket& b : list) {
-    const char code[3] = {static_cast<char>(b.code > 0xFF ? b.code >> 8 : b.code),
-                          static_cast<char>(b.code > 0xFF ? b.code & 0xFF : 0), 0};
-    places.push_back({b.at.line, b.at.column, ShiftJisToUtf8(code)});
-  }
-  return places;
-}
 
 // Makes the file at path the standard input; false when it cannot be opened.
 bool ReadAsStandardInput(const char* path) {
@@ -64,33 +50,23 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   CliOptions parsed;
   std::string error;
-  nlohmann::json shown = {{"message", ""},
-                          {"encoding", ""},
-                          {"formats", ""},
-                          {"style", ""},
-                          {"unclosed", nlohmann::json::array()},
-                          {"unopened", nlohmann::json::array()}};
+  nlohmann::json shown = {{"message", ""}};
   report.clear();
   if (ParseArguments(static_cast<int>(argv.size()), argv.data(), parsed, error) !=
       CliAction::Measure) {
     shown["message"] = error;
+    for (const auto& measure : MakeMeasures(MeasureSettings{})) measure->Details(shown);
   } else if (typed != 0 && !ReadAsStandardInput(name)) {
     shown["message"] = ShiftJisToUtf8(kReadErrorMessage);
+    for (const auto& measure : MakeMeasures(MeasureSettings{})) measure->Details(shown);
   } else {
-    const FileReport measured = MeasureFile(parsed, parsed.inputs[0].path);
+    const FileReport measured = MeasureReport(parsed, parsed.inputs[0].path);
     report = RenderJson(measured);
-    if (measured.result != AnalyzeOk) {
+    if (measured.input.result != AnalyzeOk) {
       shown["message"] =
-          ShiftJisToUtf8(kReadErrorMessage) + ": " + AnalyzeResultMessage(measured.result);
+          ShiftJisToUtf8(kReadErrorMessage) + ": " + AnalyzeResultMessage(measured.input.result);
     }
-    shown["encoding"] = RenderEncodingLine(measured, TextEncoding::Utf8);
-    shown["formats"] = RenderFormats(measured.formats, TextEncoding::Utf8);
-    if (measured.style) {
-      shown["style"] = RenderStyle(*measured.style, StyleBasisOf(measured.stats),
-                                   measured.styleLimits, TextEncoding::Utf8);
-    }
-    shown["unclosed"] = Places(measured.brackets.unclosed.All());
-    shown["unopened"] = Places(measured.brackets.unopened.All());
+    for (const auto& measure : measured.measures) measure->Details(shown);
   }
   details = shown.dump();
   return report.c_str();

@@ -104,7 +104,7 @@ VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes
       length += Counted(text[i].code);
       commas += ClassOfCode(text[i].code) == 1;
     }
-    const StylePlace at{text[start].line, text[start].column};
+    const TextPosition at{text[start].line, text[start].column};
     if (length > limits.sentence) style.longSentences.push_back(at);
     if (commas > limits.commas) style.commaHeavy.push_back(at);
     from = end + 1;
@@ -125,7 +125,7 @@ VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes
       tally.chars += static_cast<std::int64_t>(end - begin);
       ++tally.runs;
       if (kinds[begin] == 2 && static_cast<std::int64_t>(end - begin) > limits.kanjiRun) {
-        style.longKanjiRuns.push_back(StylePlace{text[begin].line, text[begin].column});
+        style.longKanjiRuns.push_back(TextPosition{text[begin].line, text[begin].column});
       }
     }
     begin = end;
@@ -146,7 +146,7 @@ std::string StyleDifference(const StyleResult& got, const ReferenceStyle& want) 
               got.counts.runs[k].runs == want.counts.runs[k].runs,
           kRuns[k]);
   }
-  const auto places = [&](const StylePlaces& list, const std::vector<StylePlace>& places,
+  const auto places = [&](const StylePlaces& list, const std::vector<TextPosition>& places,
                           const char* what) {
     check(list.kept == places && list.count == static_cast<std::int64_t>(places.size()), what);
   };

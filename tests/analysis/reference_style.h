@@ -15,9 +15,9 @@
 // The style of a text as the reference finds it: the counts and every place of each check.
 struct ReferenceStyle {
   StyleCounts counts;
-  std::vector<StylePlace> longSentences;
-  std::vector<StylePlace> commaHeavy;
-  std::vector<StylePlace> longKanjiRuns;
+  std::vector<TextPosition> longSentences;
+  std::vector<TextPosition> commaHeavy;
+  std::vector<TextPosition> longKanjiRuns;
 };
 
 // The style of a file holding these bytes, checked against limits.

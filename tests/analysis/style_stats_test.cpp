@@ -38,7 +38,7 @@ StyleResult StyleOf(const std::string& bytes, const StyleLimits& limits = {},
   return style;
 }
 
-std::vector<StylePlace> Places(std::initializer_list<StylePlace> places) { return places; }
+std::vector<TextPosition> Places(std::initializer_list<TextPosition> places) { return places; }
 
 TEST(StyleLines, DialogueNarrationOrNeither) {
   struct Case {
@@ -73,8 +73,8 @@ TEST(StyleSentences, LongAndCommaHeavy) {
     const char* what;
     std::string text;  // UTF-8
     StyleLimits limits;
-    std::vector<StylePlace> longSentences;
-    std::vector<StylePlace> commaHeavy;
+    std::vector<TextPosition> longSentences;
+    std::vector<TextPosition> commaHeavy;
   } const cases[] = {
       {"exactly the limit is not long", ten + "。", {11, 3, 6}, {}, {}},
       {"one more is", ten + "。", {10, 3, 6}, Places({{1, 1}}), {}},
@@ -123,7 +123,7 @@ TEST(StyleRuns, KindsAndLongKanjiRuns) {
     const char* what;
     const char* text;  // UTF-8
     Runs runs;
-    std::vector<StylePlace> longKanjiRuns;  // with a limit of 3
+    std::vector<TextPosition> longKanjiRuns;  // with a limit of 3
   } const cases[] = {
       {"each kind, one run each", "あいカナ漢字ＡＢab", {{{2, 1}, {2, 1}, {2, 1}, {4, 1}}}, {}},
       {"a space breaks a run", "あい　うえ", {{{4, 2}, {0, 0}, {0, 0}, {0, 0}}}, {}},
@@ -182,7 +182,7 @@ TEST(StyleTracker, KeepsOnlyTheFirstPlacesButCountsAll) {
   const StyleResult style = tracker.Finish();
   EXPECT_EQ(style.longKanjiRuns.count, 25);
   ASSERT_EQ(style.longKanjiRuns.kept.size(), 10U);
-  EXPECT_EQ(style.longKanjiRuns.kept[9], (StylePlace{1, 73}));
+  EXPECT_EQ(style.longKanjiRuns.kept[9], (TextPosition{1, 73}));
 }
 
 // Generated texts of the characters that the definitions single out, in blocks of many sizes.

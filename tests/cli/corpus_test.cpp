@@ -12,6 +12,8 @@
 
 #include "report/render.h"
 #include "report/result_format.h"
+#include "report/tallies_measure.h"
+#include "report/totals.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -88,13 +90,24 @@ TEST(ExpandInputs, AFolderThatCannotBeReadIsAnEntryWithItsReason) {
 
 // The totals of files with these tallies, all analysed.
 CorpusTotals TotalsOf(const std::vector<TextStats>& files) {
-  CorpusTotals totals;
+  CorpusTotals totals = TotalsFor(MeasureSettings{});
   for (const TextStats& stats : files) {
-    FileReport report;
-    report.stats = stats;
-    AddToTotals(totals, report);
+    MeasuredInput input;
+    input.stats = stats;
+    AddToTotals(totals, ReportOf(MeasureSettings{}, input));
   }
   return totals;
+}
+
+// The tallies that the sums hold.
+const Tallies& TotalTallies(const CorpusTotals& totals) {
+  for (const auto& measure : totals.measures) {
+    if (const auto* tallies = dynamic_cast<const TalliesMeasure*>(measure.get())) {
+      return tallies->Counts();
+    }
+  }
+  static const Tallies kNone;
+  return kNone;
 }
 
 TEST(TotalTallies, OneFileIsFormattedAsTheWindowFormatsIt) {
@@ -120,7 +133,7 @@ TEST(TotalTallies, OneFileIsFormattedAsTheWindowFormatsIt) {
 TEST(TotalTallies, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
   const TextStats big = {2000000000, 1000000000, 0, 0, 0, 0, 0, 1, 18, 0, 1, 0, 0, 0};
   const CorpusTotals totals = TotalsOf({big, big, big});
-  EXPECT_EQ(totals.stats[0], 6000000000);
+  EXPECT_EQ(TotalTallies(totals).counts[0], 6000000000);
   const ResultRows rows = FormatRows(TotalTallies(totals), TextEncoding::ShiftJis);
   const std::array<std::string, kLabelRows>& values = rows.values;
   EXPECT_EQ(values[0], "6000000000");
@@ -144,10 +157,10 @@ TEST(TotalTallies, SumsBeyondThirtyTwoBitsAndTheLinesOfEveryFile) {
 
 TEST(TotalTallies, FailedFilesAreCountedButNotSummed) {
   CorpusTotals totals = TotalsOf({{5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
-  FileReport failed;
+  MeasuredInput failed;
   failed.result = AnalyzeContainsNul;
   failed.stats.total = 99;  // partial tallies of a failed file are left out
-  AddToTotals(totals, failed);
+  AddToTotals(totals, ReportOf(MeasureSettings{}, failed));
   EXPECT_EQ(RenderTotalJson(totals),
             R"({"total":{"files":2,"failed":1,"stats":{"total":5,"hiragana":5,"katakana":0,)"
             R"("kanji":0,"latin":0,"digits":0,"commas":0,"sentences":0,"manuscriptLines":0,)"

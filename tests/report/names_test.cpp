@@ -91,10 +91,4 @@ TEST(Base64, StandardAlphabetWithPadding) {
   EXPECT_EQ(Base64(Hex("FB FF BF")), "+/+/");
 }
 
-TEST(EscapeC1InJson, OnlyTheC1Controls) {
-  EXPECT_EQ(EscapeC1InJson("{\"file\":\"\xC2\x9B"
-                           "31m\xC2\x80\xC2\x9F\xC2\xA0\xE3\x81\x82\"}"),
-            "{\"file\":\"\\u009b31m\\u0080\\u009f\xC2\xA0\xE3\x81\x82\"}");
-}
-
 }  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "measure/input_decode.h"
-#include "report/sheets_and_brackets.h"
+#include "measure/codec.h"
+#include "report/brackets_measure.h"
+#include "report/encoding_measure.h"
+#include "report/tallies_measure.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
@@ -35,15 +37,15 @@ TEST(RenderTable, AlignsTheValuesByDisplayWidth) {
 }
 
 TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
-  FileReport report;
-  report.stats.total = 3;
-  report.stats.kanji = 3;
+  MeasuredInput input;
+  input.stats.total = 3;
+  input.stats.kanji = 3;
 
-  report.path =
+  input.path =
       "a\"b\\c\n\x01"
       "\x82\xA0"
       "\xE3\x81\x82";  // controls, Shift_JIS, UTF-8
-  const std::string line = RenderJson(report);
+  const std::string line = RenderJson(ReportOf(MeasureSettings{}, input));
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const auto json = nlohmann::ordered_json::parse(line);
   EXPECT_EQ(json["file"], "a\"b\\c\n\x01\xEF\xBF\xBD\xEF\xBF\xBD\xE3\x81\x82");
@@ -67,16 +69,17 @@ TEST(RenderJson, EscapesAnyPathAndListsTheRows) {
   EXPECT_EQ(json["rows"]["26"], "0") << "no sentence: the count alone";
   EXPECT_EQ(json["rows"]["28"], "0");
 
-  report.path =
+  input.path =
       "\xC2\x9B"
       "31m.txt";  // a C1 control, which a terminal may act on
-  report.result = AnalyzeTooLong;
-  report.encoding = InputEncoding::Utf16Be;
-  report.unmappable = 2;
-  EXPECT_EQ(RenderJson(report),
+  input.result = AnalyzeTooLong;
+  input.encoding = InputEncoding::Utf16Be;
+  input.unmappable = 2;
+  EXPECT_EQ(RenderJson(ReportOf(MeasureSettings{}, input)),
             R"({"file":"\u009b31m.txt","result":-3,"encoding":"utf-16be","unmappable":2})");
-  report.result = AnalyzeCannotOpen;
-  EXPECT_EQ(RenderJson(report), R"({"file":"\u009b31m.txt","result":-2})");
+  input.result = AnalyzeCannotOpen;
+  EXPECT_EQ(RenderJson(ReportOf(MeasureSettings{}, input)),
+            R"({"file":"\u009b31m.txt","result":-2})");
 }
 
 TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
@@ -95,26 +98,38 @@ TEST(RenderEncodingLine, OnlyForInputThatWasNotShiftJis) {
        ShiftJis("読み込んだ文字コード: UTF-16BE\n")},
   };
   for (const Case& c : cases) {
-    FileReport report;
-    report.encoding = c.encoding;
-    report.unmappable = c.unmappable;
-    EXPECT_EQ(RenderEncodingLine(report, c.table), c.line) << EncodingName(c.encoding);
+    EXPECT_EQ(RenderEncodingLine(c.encoding, c.unmappable, c.table), c.line)
+        << EncodingName(c.encoding);
   }
 }
 
-TEST(RenderSheetsAndBrackets, TheSameLinesInEitherEncoding) {
-  TextStats stats{};
-  stats.manuscriptLines = 40;
+TEST(RenderReport, TheBlocksInTheTablesOrder) {
+  MeasuredInput input;
+  input.stats.manuscriptLines = 40;
+  input.encoding = InputEncoding::Utf8;
+  MeasureSettings settings;
+  settings.formats = {ManuscriptFormat{}};
+  const std::vector<std::string> lines =
+      Lines(RenderReport(ReportOf(settings, input), TextEncoding::Utf8));
+  ASSERT_EQ(lines.size(), 18U);
+  EXPECT_EQ(lines[15], "原稿用紙の使用枚数: 3枚 (41行)") << "the sheets after the rows";
+  EXPECT_EQ(lines[16], "20字×20行 原稿用紙: 3枚 (41行)") << "then the formats";
+  EXPECT_EQ(lines[17], "読み込んだ文字コード: UTF-8") << "the encoding last";
+
+  input.result = AnalyzeContainsNul;
+  EXPECT_EQ(RenderReport(ReportOf(settings, input), TextEncoding::Utf8), "");
+}
+
+TEST(RenderBrackets, TheSameLinesInEitherEncoding) {
   BracketPositions brackets;
   brackets.unclosed.count = 2;
   brackets.unclosed.first = {LoneBracket{0xA2, TextPosition{3, 1}}, LoneBracket{0x8175, {7, 12}}};
-  const std::string utf8 = RenderSheetsAndBrackets(stats, brackets, TextEncoding::Utf8);
+  const std::string utf8 = RenderBrackets(brackets, TextEncoding::Utf8);
   EXPECT_EQ(utf8,
-            "原稿用紙の使用枚数: 3枚 (41行)\n"
             "対応する」のない「: 2箇所\n"
             "  3行1字目 ｢\n"
             "  7行12字目 「\n");
-  const std::string sjis = RenderSheetsAndBrackets(stats, brackets, TextEncoding::ShiftJis);
+  const std::string sjis = RenderBrackets(brackets, TextEncoding::ShiftJis);
   EXPECT_EQ(ShiftJisToUtf8(sjis), utf8);
   EXPECT_NE(sjis.find(Hex("8E 9A 96 DA 20 A2 0A")), std::string::npos) << "字目 ｢ as one byte";
 }
