@@ -48,17 +48,18 @@ function sheetHashes(root) {
 
 // Debian's chromium, or the one VELTOMA_CHROMIUM names; without the background connections that
 // a closed network refuses.
+const browserArgs = ["--disable-background-networking", "--disable-component-update",
+  "--disable-sync", "--disable-quic", "--no-first-run"];
 const browser = await chromium.launch({
   executablePath: process.env.VELTOMA_CHROMIUM ?? "/usr/bin/chromium",
-  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--disable-quic", "--no-first-run"],
+  args: browserArgs,
 });
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
 const requests = [];
 const errors = [];
 
-async function openPage(init) {
-  const page = await context.newPage();
+async function openPage(init, inContext = context) {
+  const page = await inContext.newPage();
   page.on("request", (request) => {
     const url = request.url();
     if (url !== pageUrl && !url.startsWith("blob:")) requests.push(url);
@@ -264,17 +265,21 @@ const selection = await page.evaluate(() => {
 const open = typed[0].indexOf("\n") + 1;
 check(selection[0] === open && selection[1] === open + 1, "a bracket's place selects it", String(selection));
 
-// The portable module, as a browser without WebAssembly SIMD takes it.
-const portable = await openPage(() => {
-  const validate = WebAssembly.validate;
-  WebAssembly.validate = (bytes) => bytes.length > 40 && validate(bytes);
+// The portable module, in a Chromium whose WebAssembly has no SIMD (without SSE4.1 its V8
+// refuses SIMD modules): the page must choose it, and the module must load and measure there.
+const noSimdBrowser = await chromium.launch({
+  executablePath: process.env.VELTOMA_CHROMIUM ?? "/usr/bin/chromium",
+  args: [...browserArgs, "--js-flags=--no-enable-sse4-1"],
 });
+const noSimdContext = await noSimdBrowser.newContext({ viewport: { width: 1280, height: 900 } });
+const portable = await openPage(undefined, noSimdContext);
 check(await portable.evaluate(() => document.documentElement.dataset.module) === "portable", "without SIMD the portable module runs");
 await recounted(portable, () => portable.setInputFiles('input[type="file"]', sample));
 await compare(portable, `${path.basename(sample)} in the portable module`, runCli([path.basename(sample)]));
 await recounted(portable, () => portable.fill("textarea", typed[1]));
 await compare(portable, "typed text 2 in the portable module", runCli(["--from=utf-8", "-"], Buffer.from(typed[1], "utf8")));
 await portable.close();
+await noSimdBrowser.close();
 
 // The screenshot, with the longest novel loaded.
 novels.sort((a, b) => b[0] - a[0]);
