@@ -18,13 +18,22 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/stats_record.h"
-#include "analysis/text_reader.h"
+
+class StyleTracker;
+class TextReader;
 
 // What one look over bytes of a text that is ASCII so far finds.
 struct AsciiLook {
   std::size_t ascii;      // the bytes before the first that is not ASCII
   bool endOfText;         // a 0x1A among those bytes
   std::int64_t lineEnds;  // the line ends (0x0A) among those bytes
+};
+
+// What 64 bytes of a text hold for the page formats' count, one bit a byte (bit i for byte i).
+struct FormatByteMasks {
+  std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
+  std::uint64_t lineBreak = 0;  // 0x0A
+  std::uint64_t digit = 0;      // 0-9
 };
 
 // One kernel: its name and what it runs.
@@ -35,6 +44,15 @@ struct AnalysisKernel {
                                     const AnalysisObserver* observer);
   // Looks over bytes[0..count) in one sweep, as far as they are ASCII.
   AsciiLook (*lookOverAscii)(const unsigned char* bytes, std::size_t count);
+  // The reader's map of the carriage returns of a block: bit k of map[w] for byte 32 w + k of
+  // the first words x 32 bytes of buffer; null where the reader looks for each with memchr.
+  void (*mapCarriageReturns)(const unsigned char* buffer, std::uint32_t* map, int words);
+  // The page formats' masks of words x 64 bytes at bytes, into masks[0..words).
+  void (*classifyFormatBytes)(const unsigned char* bytes, int words, FormatByteMasks* masks);
+  // The style's stretches: tracker takes bytes[from..size), the wide steps where they can;
+  // null where the tracker takes every character by its rules.
+  void (*takeStyleStretches)(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
+                             std::size_t size);
 };
 
 // The portable kernel, in every build.
@@ -45,6 +63,13 @@ extern const AnalysisKernel kSse2Kernel;
 
 // The AVX2 kernel, in the 64-bit x86 build (KernelAt lists it where ProcessorHasAvx2()).
 extern const AnalysisKernel kAvx2Kernel;
+
+// The SSE2 kernel's steps for the reader, the page formats and the style, which the AVX2 kernel
+// shares (its processors have SSE2); in the builds that have the SSE2 kernel.
+void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int words);
+void ClassifyFormatBytesSse2(const unsigned char* bytes, int words, FormatByteMasks* masks);
+void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
+                            std::size_t size);
 
 // Whether this processor runs the AVX2 kernel; in the 64-bit x86 build only.
 bool ProcessorHasAvx2();

@@ -391,4 +391,13 @@ bool ProcessorHasAvx2() {
          __builtin_cpu_supports("popcnt");
 }
 
-extern const AnalysisKernel kAvx2Kernel = {"AVX2", RunAnalysis<Avx2Stretches>, LookOverAscii};
+// The reader's map, the page formats' masks and the style's stretches are the SSE2 kernel's,
+// which every processor with AVX2 runs.
+extern const AnalysisKernel kAvx2Kernel = {
+    "AVX2",
+    RunAnalysis<Avx2Stretches>,
+    LookOverAscii,
+    MapCarriageReturnsSse2,
+    ClassifyFormatBytesSse2,
+    TakeStyleStretchesSse2,
+};

@@ -92,7 +92,26 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
   return FinishAsciiLook(bytes, count, 0, AsciiLook{0, false, 0});
 }
 
+// The page formats' masks, byte by byte.
+void ClassifyFormatBytes(const unsigned char* bytes, int words, FormatByteMasks* masks) {
+  for (int w = 0; w < words; ++w) {
+    const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
+    FormatByteMasks m;
+    for (int i = 0; i < 64; ++i) {
+      const int b = p[i];
+      m.lead |= std::uint64_t{IsLeadByte(b)} << i;
+      m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
+      m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
+    }
+    masks[w] = m;
+  }
+}
+
 }  // namespace
 
-extern const AnalysisKernel kPortableKernel = {"Portable", RunAnalysis<PortableStretches>,
-                                               LookOverAscii};
+// The reader finds each carriage return with memchr, and the style takes every character by
+// its rules.
+extern const AnalysisKernel kPortableKernel = {
+    "Portable", RunAnalysis<PortableStretches>, LookOverAscii, nullptr, ClassifyFormatBytes,
+    nullptr,
+};

@@ -312,6 +312,60 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
   return FinishAsciiLook(bytes, count, i, look);
 }
 
+// Every byte lane set to b.
+inline __m128i Set(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// All ones where low <= b <= high (b - low wraps around below low).
+inline __m128i InRangeMask(__m128i b, int low, int high) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, Set(low)), Set(high - low)),
+                        _mm_setzero_si128());
+}
+
+// The bits of mask's lanes, placed for the 16-byte block `block` of 64.
+inline std::uint64_t Bits(__m128i mask, int block) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << (16 * block);
+}
+
 }  // namespace
 
-extern const AnalysisKernel kSse2Kernel = {"SSE2", RunAnalysis<Sse2Stretches>, LookOverAscii};
+// Maps the carriage returns of the first words x 32 bytes of the buffer: bit k
+// of map[w] for byte 32 w + k. The search ignores what lies past the block's
+// text.
+void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int words) {
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  for (std::size_t word = 0; word < static_cast<std::size_t>(words); ++word) {
+    const unsigned char* const at = buffer + 32 * word;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    const auto lowBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)));
+    const auto highBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)));
+    map[word] = lowBits | highBits << 16;
+  }
+}
+
+void ClassifyFormatBytesSse2(const unsigned char* bytes, int words, FormatByteMasks* masks) {
+  for (int w = 0; w < words; ++w) {
+    const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
+    FormatByteMasks m;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
+      // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
+      const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
+      const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
+      m.lead |= Bits(_mm_andnot_si128(kana, high), k);
+      m.lineBreak |= Bits(_mm_cmpeq_epi8(b, Set(kLineBreak)), k);
+      m.digit |= Bits(InRangeMask(b, '0', '9'), k);
+    }
+    masks[w] = m;
+  }
+}
+
+extern const AnalysisKernel kSse2Kernel = {
+    "SSE2",
+    RunAnalysis<Sse2Stretches>,
+    LookOverAscii,
+    MapCarriageReturnsSse2,
+    ClassifyFormatBytesSse2,
+    TakeStyleStretchesSse2,
+};

@@ -4,13 +4,7 @@
 #include <cstring>
 #include <utility>
 
-// The chunks are classified 64 bytes at a time, with SSE2 where the processor
-// has it and byte by byte elsewhere (or when the build asks for the portable
-// path); both give the same masks.
-#if defined(__SSE2__) && !defined(VELTOMA_SCALAR)
-#define VELTOMA_FORMATS_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "analysis/kernel.h"
 
 namespace {
 
@@ -46,52 +40,6 @@ constexpr bool IsHangingByte(int b) {
 constexpr bool IsHangingTrail(int b) {
   return InRange(b, 0x41, 0x44) || b == 0x48 || b == 0x49 || b == 0x76 || b == 0x78;
 }
-
-// What 64 bytes of a chunk hold, one bit a byte (bit i for byte i).
-struct ByteMasks {
-  std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
-  std::uint64_t lineBreak = 0;  // 0x0A
-  std::uint64_t digit = 0;      // 0-9
-};
-
-#if VELTOMA_FORMATS_SSE2
-inline __m128i Set(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
-
-// All ones where low <= b <= high (b - low wraps around below low).
-inline __m128i InRangeMask(__m128i b, int low, int high) {
-  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, Set(low)), Set(high - low)),
-                        _mm_setzero_si128());
-}
-
-inline std::uint64_t Bits(__m128i mask, int block) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << (16 * block);
-}
-
-ByteMasks Classify(const unsigned char* p) {
-  ByteMasks m;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
-    // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
-    const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
-    const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
-    m.lead |= Bits(_mm_andnot_si128(kana, high), k);
-    m.lineBreak |= Bits(_mm_cmpeq_epi8(b, Set(kLineBreak)), k);
-    m.digit |= Bits(InRangeMask(b, '0', '9'), k);
-  }
-  return m;
-}
-#else
-ByteMasks Classify(const unsigned char* p) {
-  ByteMasks m;
-  for (int i = 0; i < 64; ++i) {
-    const int b = p[i];
-    m.lead |= std::uint64_t{IsLeadByte(b)} << i;
-    m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
-    m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
-  }
-  return m;
-}
-#endif
 
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
 
@@ -360,10 +308,12 @@ void FormatCounter::LayOut() {
   std::uint64_t starts[kChunkWords] = {};
   std::uint64_t cellTaking[kChunkWords] = {};
   std::uint64_t lineBreaks[kChunkWords] = {};
+  FormatByteMasks masks[kChunkWords];
+  CurrentKernel().classifyFormatBytes(chunk_, words, masks);
   bool trailIn = false;
   bool digitBefore = digitBefore_;
   for (int w = 0; w < words; ++w) {
-    const ByteMasks m = Classify(chunk_ + std::ptrdiff_t{64} * w);
+    const FormatByteMasks& m = masks[w];
     const std::uint64_t valid =
         bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
     const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;

@@ -119,6 +119,10 @@ class StyleTracker {
   StyleResult Finish();
 
  private:
+  // The SSE2 kernel's wide steps take the text through TakeStretches.
+  friend void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes,
+                                     std::size_t from, std::size_t size);
+
   // Ends the line being read.
   void EndLine();
 
@@ -140,7 +144,8 @@ class StyleTracker {
   // Take's characters from bytes[i] on, one by one, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
 
-  // Take's characters from bytes[i] on with SSE2 stretches of letters, the rest one by one.
+  // Take's characters from bytes[i] on with the SSE2 stretches of letters (in
+  // style_stretches_sse2.cpp, of the kernels that have them), the rest one by one.
   void TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size);
 
   // The letters, digits, ASCII spaces and other ASCII of class None that begin the 16 bytes at

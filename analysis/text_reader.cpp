@@ -4,32 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
-// With SSE2 the carriage returns of a block are found 16 bytes at a time when
-// it arrives; without it, or when the build asks for the portable path
-// (VELTOMA_SCALAR), memchr looks for each when a run ends.
-#if defined(__SSE2__) && !defined(VELTOMA_SCALAR)
-#define VELTOMA_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "analysis/kernel.h"
 
+// The carriage returns of a block are found as it arrives by the kernel's map, 16 or 32 bytes
+// at a time, where the kernel has one; else memchr looks for each when a run ends.
 namespace {
-
-#if VELTOMA_SSE2
-
-// Maps the carriage returns of the first words x 32 bytes of the buffer: bit k
-// of map[w] for byte 32 w + k. The search ignores what lies past the block's
-// text.
-void MapCarriageReturns(const unsigned char* buffer, std::uint32_t* map, int words) {
-  const __m128i cr = _mm_set1_epi8(0x0D);
-  for (std::size_t word = 0; word < static_cast<std::size_t>(words); ++word) {
-    const unsigned char* const at = buffer + 32 * word;
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-    const auto lowBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr)));
-    const auto highBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr)));
-    map[word] = lowBits | highBits << 16;
-  }
-}
 
 // The first carriage return from from on, before end, in the buffer that map maps as far as
 // end; else end. The search looks at the words of map up to end's, no further.
@@ -49,19 +28,12 @@ inline const unsigned char* NextCarriageReturn(const unsigned char* buffer,
   return cr < end ? cr : end;
 }
 
-#else  // memchr looks for each carriage return when a run ends
-
-void MapCarriageReturns(const unsigned char* /*buffer*/, std::uint32_t* /*map*/, int /*words*/) {}
-
-inline const unsigned char* NextCarriageReturn(const unsigned char* /*buffer*/,
-                                               const std::uint32_t* /*map*/,
-                                               const unsigned char* from,
-                                               const unsigned char* end) {
+// The first carriage return from from on, before end; else end.
+inline const unsigned char* SearchCarriageReturn(const unsigned char* from,
+                                                 const unsigned char* end) {
   const void* cr = std::memchr(from, 0x0D, static_cast<std::size_t>(end - from));
   return cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
 }
-
-#endif
 
 }  // namespace
 
@@ -142,7 +114,8 @@ TextRun TextReader::TakeRun() {
         blockEnd_ = static_cast<const unsigned char*>(eof);
         ended_ = true;
       }
-      MapCarriageReturns(buffer_, carriageReturns_.get(), MapWords(got));
+      mapped_ = CurrentKernel().mapCarriageReturns;
+      if (mapped_ != nullptr) mapped_(buffer_, carriageReturns_.get(), MapWords(got));
     } else if (*next == 0x0D) {
       ++next;  // the last run ended at a carriage return; else it was cut at kLongestRun bytes
     }
@@ -150,7 +123,8 @@ TextRun TextReader::TakeRun() {
     // kLongestRun bytes at most.
     const unsigned char* const limit =
         blockEnd_ - next > kLongestRun ? next + kLongestRun : blockEnd_;
-    runEnd_ = NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit);
+    runEnd_ = mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit)
+                                 : SearchCarriageReturn(next, limit);
     if (next < runEnd_) return TextRun{next, runEnd_};
     // An empty run: a carriage return directly after another, or first in the block.
   }

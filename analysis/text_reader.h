@@ -132,6 +132,8 @@ class TextReader {
   std::unique_ptr<unsigned char[]> storage_;
   // Bit k of word w is set when byte 32 w + k of the buffer is a carriage return (with SSE2).
   std::unique_ptr<std::uint32_t[]> carriageReturns_;
+  // The kernel's map of the carriage returns of the block read last; null: memchr finds them.
+  void (*mapped_)(const unsigned char* buffer, std::uint32_t* map, int words) = nullptr;
   unsigned char* buffer_;  // the block, in storage_
   FileHandle file_ = kNoFile;
   bool ownsFile_ = false;             // Close() closes file_

@@ -250,17 +250,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteInput(data, size);
   TextStats got{};
   bool analysed = false;
+  const std::size_t block = size == 0 || data[0] == 0 ? kReaderBlockSize : data[0];
+  const int chosen = size < 2 ? 0 : data[size - 1] * 256 + data[size - 2];
+  // The analysis, the style and the formats on every kernel, each with its own wide steps.
   for (std::size_t k = 0; k < KernelCount(); ++k) {
     UseKernel(KernelAt(k));
     for (const int blockSize : {kReaderBlockSize, kLargestBlockSize}) {
       analysed = AnalyseOnKernel(data, size, blockSize, got);
     }
+    CheckFormats(Shape(data, size), block, chosen, nullptr);
+    CheckFormats(std::string(reinterpret_cast<const char*>(data), size), block, chosen,
+                 analysed ? &got : nullptr);
   }
-  const std::size_t block = size == 0 || data[0] == 0 ? kReaderBlockSize : data[0];
-  const int chosen = size < 2 ? 0 : data[size - 1] * 256 + data[size - 2];
-  CheckFormats(Shape(data, size), block, chosen, nullptr);
-  CheckFormats(std::string(reinterpret_cast<const char*>(data), size), block, chosen,
-               analysed ? &got : nullptr);
   if (!analysed) return 0;
 
   if (got.bracketedChars > got.total) Fail("more bracketed characters than characters");
