@@ -477,10 +477,10 @@ TEST(VeltomaCli, NamesInShiftJisTablesAndPageTitles) {
             lines.end());
 
   // A control of writing direction or a line separator in a name never reaches the page raw.
-  TempFile turned("abc", "a\u202Eb\u2028c.txt");
+  TempFile turned("abc", "a\u202Eb\u2028c\u061C.txt");
   const std::string page = TempDir() + "/turned.html";
   ASSERT_EQ(RunCli({"--manuscript=" + page, turned.path()}).status, 0);
-  EXPECT_NE(ReadFile(page).find("<title>a\uFFFDb\uFFFDc.txt（原稿用紙）</title>"),
+  EXPECT_NE(ReadFile(page).find("<title>a\uFFFDb\uFFFDc\uFFFD.txt（原稿用紙）</title>"),
             std::string::npos);
   std::remove(page.c_str());
 }
