@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "analysis/kernel.h"
 
@@ -87,6 +88,23 @@ FileHandle OpenStream(const std::string& path, int& error) {
 }
 
 }  // namespace
+
+RepeatedStream FindRepeatedStream(const std::vector<CliInput>& inputs) {
+  // The streams named so far, with the input that named each.
+  std::vector<std::pair<struct stat, std::size_t>> streams;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].recursive) continue;
+    struct stat info {};
+    const bool known = inputs[i].path == "-" ? fstat(STDIN_FILENO, &info) == 0
+                                             : stat(inputs[i].path.c_str(), &info) == 0;
+    if (!known || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) continue;
+    for (const auto& [seen, at] : streams) {
+      if (seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) return {at, i};
+    }
+    streams.emplace_back(info, i);
+  }
+  return {};
+}
 
 InputDecoder::~InputDecoder() {
   if (ownsFile_) CloseFileForReading(file_);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ constexpr int kDetectionWindow = 64 * 1024;
 
 // The Shift_JIS code of 〓, which stands for a character with no Shift_JIS form.
 constexpr int kSubstituteCode = 0x81AC;
+
+// Where an input named on the command line is the same pipe, FIFO or character device as one
+// named before it, which would be read as two parts of one stream.
+struct RepeatedStream {
+  std::size_t first = 0;  // the input named first
+  std::size_t again = 0;  // the one after it that names the same stream; 0 when there is none
+};
+
+// The first input of inputs (files and "-" for standard input; folders of -r are not looked at)
+// that names the same pipe, FIFO or character device as one before it, by device and inode from
+// stat, before anything is opened or read (opening a FIFO waits for its writer).
+RepeatedStream FindRepeatedStream(const std::vector<CliInput>& inputs);
 
 // One input, read in the encoding that --from names or that detection finds.
 class InputDecoder {

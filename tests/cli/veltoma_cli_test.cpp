@@ -384,6 +384,34 @@ TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
   }
 }
 
+TEST(VeltomaCli, OneStreamNamedTwiceIsAUsageError) {
+  TempFile file(ShiftJis(Repeat("あい。\n", 5000)));
+  const std::string fifo = TempDir() + "/twice-fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cat = "cat " + Quote(file.path()) + " | ";
+  struct Case {
+    std::string command;
+    int status;  // 2: refused before anything is read
+  };
+  const Case cases[] = {
+      {cat + CliCommand({"--json", "-j4", "/dev/stdin", "-"}), 2},
+      {cat + CliCommand({"--json", "/proc/self/fd/0", "/dev/stdin"}), 2},
+      {CliCommand({"--json", fifo, "--", fifo}), 2},  // no writer: opening it would wait
+      {CliCommand({"--json", "/dev/null", "/dev/null"}), 2},
+      {cat + CliCommand({"--json", "-", file.path(), file.path(), "/dev/null"}), 0},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunShell("timeout 20 " + c.command);
+    EXPECT_EQ(run.status, c.status) << c.command << "\n" << run.err;
+    if (c.status == 2) {
+      EXPECT_TRUE(run.out.empty()) << c.command;
+      EXPECT_NE(run.err.find("are the same pipe or device"), std::string::npos) << run.err;
+    }
+  }
+  std::remove(fifo.c_str());
+}
+
 TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
   const std::string folder = TempDir();
   struct Case {
