@@ -23,23 +23,6 @@ constexpr std::size_t kCharsPerRound = kReaderBlockSize / 2;
 // it becomes 〓 like a character without a Shift_JIS form.
 constexpr char32_t kIllFormed = 0x110000;
 
-// The offset of the first byte of bytes[0..count) that is not ASCII, or count.
-std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t count) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-  }
-  while (i < count && bytes[i] < 0x80) ++i;
-  return i;
-}
-
-// Whether bytes[0..count) hold 0x1A, which ends the text.
-bool HasEndOfText(const unsigned char* bytes, std::size_t count) {
-  return std::memchr(bytes, 0x1A, count) != nullptr;
-}
-
 // Whether the detection window bytes[0..count) reads as UTF-8 throughout; a sequence cut at its
 // end counts as well formed when the window is full, the file going on after it.
 bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool windowFull) {
@@ -149,9 +132,6 @@ int InputDecoder::Read(unsigned char* buffer, int size) {
         break;
       case Phase::Ascii:
         return ReadAscii(buffer, size);
-      case Phase::MarkHeld:
-        ScanAfterMark();
-        break;
       case Phase::Copy:
         if (const int held = TakeHeld(buffer, size); held > 0) return held;
         if (failure_ < 0) return failure_;
@@ -188,8 +168,10 @@ void InputDecoder::Begin() {
     heldPos_ = 2;
     StartConverting(held_[0] == 0xFF ? InputEncoding::Utf16Le : InputEncoding::Utf16Be);
   } else if (StartsWith(held_, "\xEF\xBB\xBF", 3)) {
-    phase_ = Phase::MarkHeld;
-    scanPos_ = 3;
+    // A UTF-8 byte-order mark decides UTF-8, whatever follows: an ill-formed sequence after it
+    // becomes 〓 and is counted.
+    heldPos_ = 3;
+    StartConverting(InputEncoding::Utf8);
   } else {
     phase_ = Phase::Ascii;
   }
@@ -224,35 +206,12 @@ int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
   return ascii > 0 ? static_cast<int>(ascii) : Read(buffer, size);
 }
 
-void InputDecoder::ScanAfterMark() {
-  // The mark and the ASCII after it stay held until the first byte that is not ASCII decides
-  // whether the mark is part of the text (Shift_JIS) or not (UTF-8). A window's length of
-  // ASCII after the mark decides UTF-8 by itself, so that no more than that is held.
-  const std::size_t most = 3 + static_cast<std::size_t>(kDetectionWindow);
-  const std::size_t limit = std::min(held_.size(), most);
-  const std::size_t ascii = scanPos_ + FirstNonAscii(held_.data() + scanPos_, limit - scanPos_);
-  const bool textEnded = HasEndOfText(held_.data() + scanPos_, ascii - scanPos_);
-  if (ascii < limit && !textEnded) {
-    Decide(ascii);
-  } else if (textEnded || limit == most || rawEnded_ || failure_ < 0) {
-    // A 0x1A, the end of the file or a window's length of ASCII after the mark: well-formed
-    // UTF-8, the mark not part of the text.
-    StartConverting(InputEncoding::Utf8);
-    heldPos_ = 3;
-  } else {
-    scanPos_ = ascii;
-    FillHeld(held_.size() + kRawChunk);
-  }
-}
-
 void InputDecoder::Decide(std::size_t firstNonAscii) {
   const std::size_t windowEnd = firstNonAscii + static_cast<std::size_t>(kDetectionWindow);
   FillHeld(windowEnd);
   const bool full = held_.size() >= windowEnd;
   const std::size_t count = std::min(held_.size(), windowEnd) - firstNonAscii;
   if (LooksLikeUtf8(held_.data() + firstNonAscii, count, full)) {
-    // A held byte-order mark is not part of the text.
-    if (StartsWith(held_, "\xEF\xBB\xBF", 3) && phase_ == Phase::MarkHeld) heldPos_ = 3;
     StartConverting(InputEncoding::Utf8);
   } else {
     encoding_ = InputEncoding::ShiftJis;

@@ -4,13 +4,13 @@
 // An InputDecoder is the block source of the text reader for one input. It reads the raw file
 // as a stream, a block at a time, and never holds more than a few blocks and the detection
 // window. Detection (--from=auto) works so:
-// - a UTF-16 byte-order mark, FF FE or FE FF, means UTF-16 LE or BE;
-// - otherwise the bytes pass unchanged while they are ASCII. At the first byte that is not
-//   (after a UTF-8 byte-order mark, if there is one), up to kDetectionWindow bytes from it are
-//   read ahead: well-formed UTF-8 throughout means UTF-8, anything else Shift_JIS, read byte
-//   for byte as the window reads it (a byte-order mark's bytes included). A sequence cut by the
+// - a UTF-16 byte-order mark, FF FE or FE FF, means UTF-16 LE or BE, and a UTF-8 one, EF BB BF,
+//   UTF-8 (its ill-formed sequences each a 〓, as with --from=utf-8);
+// - otherwise the bytes pass unchanged while they are ASCII. At the first byte that is not, up
+//   to kDetectionWindow bytes from it are read ahead: well-formed UTF-8 throughout means UTF-8,
+//   anything else Shift_JIS, read byte for byte as the window reads it. A sequence cut by the
 //   end of a full window counts as well formed; a 0x1A ends the window, as it ends the text. A
-//   text that is ASCII to its end is Shift_JIS; after a UTF-8 byte-order mark it is UTF-8.
+//   text that is ASCII to its end is Shift_JIS.
 // Once Shift_JIS is decided, the bytes read ahead are handed on and the rest of the file is read
 // straight into the reader's buffer. UTF-8 and UTF-16 are decoded here and converted with
 // iconv to code page 932; the byte-order mark is not part of the text. A character with no
@@ -90,8 +90,7 @@ class InputDecoder {
   // What the decoder does at the next read.
   enum class Phase {
     Start,      // nothing read yet
-    Ascii,      // detecting, no UTF-8 byte-order mark: ASCII so far, handed on as it comes
-    MarkHeld,   // detecting after a UTF-8 byte-order mark: holding it and the ASCII after it
+    Ascii,      // detecting: ASCII so far, handed on as it comes
     Copy,       // Shift_JIS: the held bytes, then the file straight into the reader's buffer
     Converting  // UTF-8 or UTF-16: decoded and converted
   };
@@ -105,9 +104,6 @@ class InputDecoder {
 
   // One read while detecting without a byte-order mark.
   int ReadAscii(unsigned char* buffer, int size);
-
-  // Looks further while a UTF-8 byte-order mark is held, and decides once it can.
-  void ScanAfterMark();
 
   // Decides the encoding at held_[firstNonAscii], from the detection window there.
   void Decide(std::size_t firstNonAscii);
@@ -151,7 +147,6 @@ class InputDecoder {
 
   std::vector<unsigned char> held_;  // raw bytes read ahead
   std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded
-  std::size_t scanPos_ = 0;          // while a byte-order mark is held: where the scan goes on
 
   unsigned char head_[kReaderBlockSize] = {};  // the first bytes of the file
   int headSize_ = 0;                           // how many of them were read

@@ -333,6 +333,24 @@ TEST(VeltomaCli, CharactersWithoutAShiftJisFormCountAsGetaMarks) {
   EXPECT_EQ(Lines(RunCli({shiftJis.path()}).out).size(), 16U) << "no such line for Shift_JIS";
 }
 
+TEST(VeltomaCli, AUtf8MarkDecidesUtf8WhateverFollows) {
+  // One stray byte early in a long UTF-8 text with its mark: the text is UTF-8, the byte a 〓.
+  const std::string prose = Repeat("「朝の光が、窓から差し込んだ。」\n", 200);
+  TempFile marked("\xEF\xBB\xBF" + prose + "ab\xFF" + prose);
+  TempFile geta(ShiftJis(prose + "ab〓" + prose));
+  const CliRun run = RunCli({"--json", marked.path(), geta.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto objects = JsonLines(run);
+  ASSERT_EQ(objects.size(), 2U);
+  EXPECT_EQ(objects[0]["encoding"], "utf-8");
+  EXPECT_EQ(objects[0]["unmappable"], 1);
+  EXPECT_EQ(objects[0]["stats"], objects[1]["stats"]);
+  EXPECT_EQ(objects[0]["stats"]["sentences"], 400);
+  EXPECT_EQ(run.err, "veltoma-cli: " + std::string(marked.path()) +
+                         ": 1 character without a Shift_JIS form counted as U+3013 GETA MARK, "
+                         "the first at line 201, column 3\n");
+}
+
 TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
   const std::string text = "「あい」\r\nabc\r\n";
   const std::string sjisStats =
