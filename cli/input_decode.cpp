@@ -108,15 +108,30 @@ bool InputDecoder::Open(const std::string& path) {
   return true;
 }
 
-InputEncoding InputDecoder::Utf16Guess() const {
+InputEncoding InputDecoder::Utf16Guess() {
   if (encoding_ != InputEncoding::ShiftJis) return InputEncoding::Auto;
+  // Only a NUL makes the guess worth telling; the text may have ended at it, before the bytes
+  // that the guess looks at are all read.
+  if (std::memchr(head_, 0, static_cast<std::size_t>(headSize_)) == nullptr) {
+    return InputEncoding::Auto;
+  }
+  unsigned char rest[kUtf16GuessBytes];
+  while (headSize_ < kUtf16GuessBytes && !rawEnded_ && failure_ == 0) {
+    ReadRaw(rest, kUtf16GuessBytes - headSize_);
+  }
   int evenNuls = 0;
   int oddNuls = 0;
   for (int i = 0; i < headSize_; ++i) {
     if (head_[i] == 0) ++(i % 2 == 0 ? evenNuls : oddNuls);
   }
-  if (oddNuls > 0 && evenNuls == 0) return InputEncoding::Utf16Le;
-  if (evenNuls > 0 && oddNuls == 0) return InputEncoding::Utf16Be;
+  // A third of a position's bytes NUL, as ASCII and line ends make them in UTF-16 text; a lone
+  // NUL is not UTF-16.
+  const int evens = (headSize_ + 1) / 2;
+  const int odds = headSize_ / 2;
+  const bool little = oddNuls > 0 && 3 * oddNuls >= odds;
+  const bool big = evenNuls > 0 && 3 * evenNuls >= evens;
+  if (little && (!big || oddNuls * evens > evenNuls * odds)) return InputEncoding::Utf16Le;
+  if (big && (!little || evenNuls * odds > oddNuls * evens)) return InputEncoding::Utf16Be;
   return InputEncoding::Auto;
 }
 
@@ -317,8 +332,8 @@ bool InputDecoder::DecodeChars() {
 int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
   const int got = ReadFileBlock(file_, buffer, size);
   if (got > 0 && counter_ != nullptr) counter_->fetch_add(got, std::memory_order_relaxed);
-  if (got > 0 && headSize_ < kReaderBlockSize) {
-    const int keep = std::min(got, kReaderBlockSize - headSize_);
+  if (got > 0 && headSize_ < kUtf16GuessBytes) {
+    const int keep = std::min(got, kUtf16GuessBytes - headSize_);
     std::memcpy(head_ + headSize_, buffer, static_cast<std::size_t>(keep));
     headSize_ += keep;
   }

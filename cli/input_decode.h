@@ -33,6 +33,9 @@
 // How many bytes from the first non-ASCII byte decide between UTF-8 and Shift_JIS.
 constexpr int kDetectionWindow = 64 * 1024;
 
+// How many of an input's first bytes Utf16Guess looks at.
+constexpr int kUtf16GuessBytes = 4096;
+
 // The Shift_JIS code of 〓, which stands for a character with no Shift_JIS form.
 constexpr int kSubstituteCode = 0x81AC;
 
@@ -82,9 +85,11 @@ class InputDecoder {
   // Where the first of them stands in the text; {0, 0} when there is none.
   TextPosition FirstUnmappable() const { return firstUnmappable_; }
 
-  // For an input read as Shift_JIS whose first block has NUL bytes at odd offsets only, Utf16Le;
-  // at even offsets only, Utf16Be: it looks like UTF-16 without a byte-order mark. Else Auto.
-  InputEncoding Utf16Guess() const;
+  // For an input read as Shift_JIS that looks like UTF-16 without a byte-order mark, as ASCII in
+  // UTF-16 does: Utf16Le when at least a third of the bytes at odd offsets of its first
+  // kUtf16GuessBytes are NUL, Utf16Be when a third of those at even offsets are (the larger share
+  // when both are); else Auto. Reads the rest of those bytes when the text ended before them.
+  InputEncoding Utf16Guess();
 
  private:
   // What the decoder does at the next read.
@@ -148,7 +153,7 @@ class InputDecoder {
   std::vector<unsigned char> held_;  // raw bytes read ahead
   std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded
 
-  unsigned char head_[kReaderBlockSize] = {};  // the first bytes of the file
+  unsigned char head_[kUtf16GuessBytes] = {};  // the first bytes of the file
   int headSize_ = 0;                           // how many of them were read
 
   IconvConverter converter_;    // wide characters to code page 932, while converting

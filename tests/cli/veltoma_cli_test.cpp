@@ -372,6 +372,13 @@ TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
     EXPECT_EQ(object["encoding"], encoding);
     EXPECT_EQ(object["stats"].dump(), sjisStats) << encoding;
   }
+
+  // One NUL in a Shift_JIS text is no sign of UTF-16.
+  TempFile nul(Convert(text, "UTF-8", "CP932") + '\0' +
+               Convert(Repeat(text, 100), "UTF-8", "CP932"));
+  const CliRun run = RunCli({"--json", nul.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "veltoma-cli: " + std::string(nul.path()) + ": contains a NUL byte\n");
 }
 
 TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
