@@ -17,6 +17,7 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/sheets_and_brackets.h"
 #include "cli/style.h"
 
 namespace {
@@ -303,6 +304,8 @@ std::string RenderTotalJson(const CorpusTotals& totals) {
   total["files"] = totals.files;
   total["failed"] = totals.failed;
   total["stats"] = stats;
+  const std::int64_t lines = TotalManuscriptLines(totals);
+  total["manuscript"] = {{"lines", lines}, {"sheets", PagesOf(lines, kLinesPerSheet)}};
   if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
   if (totals.style) total["style"] = StyleCountsJson(totals.styleCounts, TotalStyleBasis(totals));
   nlohmann::ordered_json line;

@@ -72,7 +72,8 @@ using CorpusEmit = std::function<bool(const FileReport& report, const std::strin
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit);
 
-// The line that --json adds after the files, without a line end: {"total": {...}}.
+// The line that --json adds after the files, without a line end: {"total": {...}}, its
+// "manuscript" the lines of TotalManuscriptLines and the sheets of 20 lines they take.
 std::string RenderTotalJson(const CorpusTotals& totals);
 
 // The block that the table adds after the files: the heading 合計, "ファイル数: n (うち失敗 k)"
@@ -81,6 +82,10 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
 
 // The tallies of the sums that the style's figures are formed with.
 StyleBasis TotalStyleBasis(const CorpusTotals& totals);
+
+// The lines that the files analysed fill on 20 x 20 manuscript paper, each file's added up, as the
+// table's manuscript row shows them.
+std::int64_t TotalManuscriptLines(const CorpusTotals& totals);
 
 // The tallies of the sums, for the rows that the table formats one file with.
 //

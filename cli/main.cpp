@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // One stream named twice would be read as two texts, each a part of it.
+  if (const RepeatedStream repeated = FindRepeatedStream(options.inputs); repeated.again != 0) {
+    return UsageError(QuoteName(options.inputs[repeated.first].path) + " and " +
+                      QuoteName(options.inputs[repeated.again].path) +
+                      " are the same pipe or device, which can be read only once");
+  }
   options.allBracketPlaces = options.json;  // the table shows only the first places
   ReportOutput out;
   // The files in the order named, each folder of -r as its .txt files; on -j threads.

@@ -286,6 +286,11 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
           error = "unknown format " + QuoteName(bad) + " (" + Needs(c) + ")";
           return CliAction::UsageError;
         }
+        if (options.formats.size() > kMostFormats) {
+          error = "more than " + std::to_string(kMostFormats) +
+                  " formats named (the same format named twice counts once)";
+          return CliAction::UsageError;
+        }
         break;
       }
       case ':':
