@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // A new empty folder of the test's own.
 std::string Folder(const std::string& name) {
-  const std::string folder = TempDir() + "/" + name;
+  std::string folder = TempDir() + "/" + name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
@@ -137,16 +137,16 @@ TEST(PageOutput, APageNameNearTheLongestIsWritten) {
   for (const long bytes : {longest - 8, longest - 7, longest - 1, longest}) {
     // Kanji of three bytes each, then as many ASCII letters as make the length.
     const std::size_t kanji = static_cast<std::size_t>(bytes - 5) / 3;
-    const std::string name = Repeat("漢", static_cast<int>(kanji)) +
-                             std::string(static_cast<std::size_t>(bytes - 5) - 3 * kanji, 'a') +
-                             ".html";
+    std::string name = Repeat("漢", static_cast<int>(kanji));
+    name.append(static_cast<std::size_t>(bytes - 5) - 3 * kanji, 'a').append(".html");
     ASSERT_EQ(name.size(), static_cast<std::size_t>(bytes));
-    Write(folder + "/" + name, "the page of an earlier run");
-    const CliRun run = RunCli({"--manuscript=" + folder + "/" + name, text});
+    const std::string page = (fs::path(folder) / name).string();
+    Write(page, "the page of an earlier run");
+    const CliRun run = RunCli({"--manuscript=" + page, text});
     EXPECT_EQ(run.status, 0) << bytes << " bytes: " << run.err;
-    EXPECT_EQ(ReadFile(folder + "/" + name).rfind("<!DOCTYPE html>", 0), 0U) << bytes;
+    EXPECT_EQ(ReadFile(page).rfind("<!DOCTYPE html>", 0), 0U) << bytes;
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"r.txt", name})) << bytes;
-    fs::remove(folder + "/" + name);
+    fs::remove(page);
   }
 }
 
@@ -293,7 +293,7 @@ TEST(PageOutput, AFileSizeLimitIsToldAndLeavesThePageAsItWas) {
   const int out = open("/dev/null", O_WRONLY);
   const ChildRun run = RunChild({"--manuscript=" + page, text}, out, [] {
     std::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{64 * 1024, 64 * 1024};
+    const rlimit limit{rlim_t{64} << 10, rlim_t{64} << 10};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   close(out);
