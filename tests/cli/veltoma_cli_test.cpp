@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -897,13 +898,17 @@ TEST(VeltomaCli, APageIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(ReadFile(target).rfind("<!DOCTYPE html>", 0), 0U);
   EXPECT_EQ(Entries(folder), expected);
 
-  // A run stopped by a signal while the text still comes in, from a FIFO.
+  // A run stopped by a signal while the text still comes in, from a FIFO: each signal that ends
+  // the run unless caught (SIGPIPE and SIGXFSZ, ignored, make writes fail instead).
   const std::string fifo = TempDir() + "/page-fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGSYS, SIGRTMIN, SIGRTMAX}) {
     std::ofstream(target, std::ios::binary) << oldPage;
     const pid_t child = fork();
     if (child == 0) {
+      const rlimit noCore{0, 0};  // SIGQUIT and SIGSYS would leave a core file
+      setrlimit(RLIMIT_CORE, &noCore);
       const int devnull = open("/dev/null", O_RDWR);
       dup2(devnull, 0);
       dup2(devnull, 1);
