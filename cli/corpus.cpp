@@ -1,6 +1,8 @@
 #include "cli/corpus.h"
 
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -182,8 +184,12 @@ class Workers {
 
 }  // namespace
 
-std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs) {
+std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs,
+                                      std::vector<std::string>* leftOut) {
   std::vector<CorpusEntry> entries;
+  // Standard output, when it is a file below a folder, is no text: it grows with the reports.
+  struct stat out {};
+  const bool outIsFile = fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
   for (const CliInput& input : inputs) {
     std::error_code error;
     const fs::file_type type = fs::status(input.path, error).type();  // a link to a folder is one
@@ -193,6 +199,16 @@ std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs) {
     }
     std::vector<CorpusEntry> files;
     CollectTextFiles(input.path, files);
+    if (outIsFile) {
+      const auto isOutput = [&](const CorpusEntry& file) {
+        struct stat in {};
+        const bool same = file.systemError == 0 && stat(file.path.c_str(), &in) == 0 &&
+                          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+        if (same && leftOut != nullptr) leftOut->push_back(file.path);
+        return same;
+      };
+      files.erase(std::remove_if(files.begin(), files.end(), isOutput), files.end());
+    }
     std::sort(files.begin(), files.end(),
               [](const CorpusEntry& a, const CorpusEntry& b) { return a.path < b.path; });
     entries.insert(entries.end(), files.begin(), files.end());

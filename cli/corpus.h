@@ -33,8 +33,10 @@ struct CorpusEntry {
 // Below a folder, every regular file whose name ends in .txt in any case is
 // taken, and symbolic links are not followed (the folder named after -r may
 // itself be one). A folder that cannot be read becomes an entry with its
-// reason; a name after -r that is not a folder is taken as a file.
-std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs);
+// reason; a name after -r that is not a folder is taken as a file. A file below a folder that
+// is standard output is left out, its path added to leftOut when that is given.
+std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs,
+                                      std::vector<std::string>* leftOut = nullptr);
 
 // The threads to use for jobs (0: the processors available to the process) and count files.
 int CorpusThreads(int jobs, std::size_t count);

@@ -1,6 +1,7 @@
 // The command line of veltoma-cli: its options and the inputs it names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -25,8 +25,9 @@
 
 // What the measures are asked for: how the input is read, and each measure's settings.
 struct MeasureSettings : MeasureOptions {
-  bool allPlaces = true;                  // every place of a list is kept, as JSON writes them
-  std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
+  bool allPlaces = true;       // every place of a list is kept, as JSON writes them
+  std::string manuscriptPage;  // --manuscript=OUT.html: the page to write
+  std::uint64_t manuscriptLimit = std::uint64_t{512} << 20;  // --manuscript-limit=SIZE, bytes
   std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;                     // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=

@@ -6,7 +6,8 @@
 
 std::int64_t ManuscriptSheets(std::int64_t lines) { return PagesOf(lines, kLinesPerSheet); }
 
-SheetsMeasure::SheetsMeasure(const MeasureSettings& settings) : pagePath_(settings.manuscriptPage) {
+SheetsMeasure::SheetsMeasure(const MeasureSettings& settings)
+    : pagePath_(settings.manuscriptPage), pageLimit_(settings.manuscriptLimit) {
   format_.preset = true;
   if (!settings.formats.empty()) format_ = settings.formats.front();
 }
@@ -14,6 +15,7 @@ SheetsMeasure::SheetsMeasure(const MeasureSettings& settings) : pagePath_(settin
 void SheetsMeasure::Attach(MeasureRun& run) {
   if (pagePath_.empty()) return;
   // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
+  page_.SetLimit(pageLimit_);
   if (page_.Open(pagePath_, run.Path(), format_)) {
     drawing_ = true;
     run.HearCharacters(*this);
@@ -56,4 +58,17 @@ void SheetsMeasure::Tell(std::vector<MeasureNotice>& notices) const {
   if (!pageFailed_) return;
   notices.push_back(MeasureNotice{
       QuoteName(pagePath_) + ": " + FailureText(Failure{FailureKind::Page, 0, pageError_}), true});
+}
+
+void SheetsMeasure::Add(const Measure& one) {
+  sum_ += static_cast<const SheetsMeasure&>(one).lines_;
+}
+
+void SheetsMeasure::TotalJson(JsonWriter& json) const {
+  // The lines of every file added up, as the table's manuscript row sums them, in sheets of 20.
+  json.Key("manuscript");
+  json.BeginObject();
+  json.Member("lines", sum_);
+  json.Member("sheets", ManuscriptSheets(sum_));
+  json.EndObject();
 }
