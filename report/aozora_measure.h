@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "measure/aozora.h"
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // The readings, notes, header and colophon lines taken out of one text; nothing without --aozora.
 class AozoraMeasure : public Measure {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "measure/brackets.h"
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // The lone corner brackets of one text, heard from the analysis at their places in the file.
 class BracketsMeasure : public Measure {

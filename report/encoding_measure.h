@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // How one input was read.
 class EncodingMeasure : public Measure {

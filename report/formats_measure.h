@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/manuscript_formats.h"
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // The lines and pages in each format named, in their order; the sums of --total too.
 class FormatsMeasure : public Measure {

@@ -10,15 +10,6 @@
 #include "report/style_measure.h"
 #include "report/tallies_measure.h"
 
-void Measure::Json(JsonWriter& /*json*/) const {}
-std::size_t Measure::JsonRoom() const { return 0; }
-void Measure::Table(TextEncoding /*encoding*/, std::string& /*out*/) const {}
-void Measure::Tell(std::vector<MeasureNotice>& /*notices*/) const {}
-void Measure::Add(const Measure& /*one*/) {}
-void Measure::TotalJson(JsonWriter& /*json*/) const {}
-void Measure::TotalTable(TextEncoding /*encoding*/, std::string& /*out*/) const {}
-void Measure::Details(nlohmann::json& /*details*/) const {}
-
 std::vector<std::unique_ptr<Measure>> MakeMeasures(const MeasureSettings& settings) {
   std::vector<std::unique_ptr<Measure>> measures;
   measures.push_back(std::make_unique<EncodingMeasure>());          // encoding, unmappable

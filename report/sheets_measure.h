@@ -6,7 +6,7 @@
 #include <string>
 
 #include "report/manuscript_page.h"
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // The sheets a text fills on 20 x 20 manuscript paper: the lines used / 20, rounded up.
 std::int64_t ManuscriptSheets(std::int64_t lines);

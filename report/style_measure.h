@@ -8,7 +8,7 @@
 
 #include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 
 // The tallies of the analysis that the style's figures are formed with.
 struct StyleBasis {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "report/measure_list.h"
+#include "report/measure_base.h"
 #include "report/result_format.h"
 
 // The tallies and rows of one text, or their sums.
