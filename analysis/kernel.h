@@ -30,7 +30,7 @@ struct AsciiLook {
 };
 
 // What 64 bytes of a text hold for the page formats' count, one bit a byte (bit i for byte i).
-struct FormatByteMasks {
+struct PaperByteMasks {
   std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
   std::uint64_t lineBreak = 0;  // 0x0A
   std::uint64_t digit = 0;      // 0-9
@@ -48,7 +48,7 @@ struct AnalysisKernel {
   // the first words x 32 bytes of buffer; null where the reader looks for each with memchr.
   void (*mapCarriageReturns)(const unsigned char* buffer, std::uint32_t* map, int words);
   // The page formats' masks of words x 64 bytes at bytes, into masks[0..words).
-  void (*classifyFormatBytes)(const unsigned char* bytes, int words, FormatByteMasks* masks);
+  void (*classifyPaperBytes)(const unsigned char* bytes, int words, PaperByteMasks* masks);
   // The style's stretches: tracker takes bytes[from..size), the wide steps where they can;
   // null where the tracker takes every character by its rules.
   void (*takeStyleStretches)(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
@@ -67,7 +67,7 @@ extern const AnalysisKernel kAvx2Kernel;
 // The SSE2 kernel's steps for the reader, the page formats and the style, which the AVX2 kernel
 // shares (its processors have SSE2); in the builds that have the SSE2 kernel.
 void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int words);
-void ClassifyFormatBytesSse2(const unsigned char* bytes, int words, FormatByteMasks* masks);
+void ClassifyPaperBytesSse2(const unsigned char* bytes, int words, PaperByteMasks* masks);
 void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
                             std::size_t size);
 

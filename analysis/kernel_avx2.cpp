@@ -398,6 +398,6 @@ extern const AnalysisKernel kAvx2Kernel = {
     RunAnalysis<Avx2Stretches>,
     LookOverAscii,
     MapCarriageReturnsSse2,
-    ClassifyFormatBytesSse2,
+    ClassifyPaperBytesSse2,
     TakeStyleStretchesSse2,
 };

@@ -93,10 +93,10 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
 }
 
 // The page formats' masks, byte by byte.
-void ClassifyFormatBytes(const unsigned char* bytes, int words, FormatByteMasks* masks) {
+void ClassifyPaperBytes(const unsigned char* bytes, int words, PaperByteMasks* masks) {
   for (int w = 0; w < words; ++w) {
     const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
-    FormatByteMasks m;
+    PaperByteMasks m;
     for (int i = 0; i < 64; ++i) {
       const int b = p[i];
       m.lead |= std::uint64_t{IsLeadByte(b)} << i;
@@ -112,6 +112,5 @@ void ClassifyFormatBytes(const unsigned char* bytes, int words, FormatByteMasks*
 // The reader finds each carriage return with memchr, and the style takes every character by
 // its rules.
 extern const AnalysisKernel kPortableKernel = {
-    "Portable", RunAnalysis<PortableStretches>, LookOverAscii, nullptr, ClassifyFormatBytes,
-    nullptr,
+    "Portable", RunAnalysis<PortableStretches>, LookOverAscii, nullptr, ClassifyPaperBytes, nullptr,
 };

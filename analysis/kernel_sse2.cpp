@@ -343,10 +343,10 @@ void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int
   }
 }
 
-void ClassifyFormatBytesSse2(const unsigned char* bytes, int words, FormatByteMasks* masks) {
+void ClassifyPaperBytesSse2(const unsigned char* bytes, int words, PaperByteMasks* masks) {
   for (int w = 0; w < words; ++w) {
     const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
-    FormatByteMasks m;
+    PaperByteMasks m;
     for (int k = 0; k < 4; ++k) {
       const __m128i b =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
@@ -366,6 +366,6 @@ extern const AnalysisKernel kSse2Kernel = {
     RunAnalysis<Sse2Stretches>,
     LookOverAscii,
     MapCarriageReturnsSse2,
-    ClassifyFormatBytesSse2,
+    ClassifyPaperBytesSse2,
     TakeStyleStretchesSse2,
 };

@@ -42,7 +42,7 @@ bool Compare(const std::string& path, int times, int repeat,
   std::string named;
   for (const char* formatText : formatTexts) {
     with.formats.emplace_back();
-    ParseFormat(formatText, with.formats.back());
+    ParsePaper(formatText, with.formats.back());
     named += (named.empty() ? "" : ",") + std::string(formatText);
   }
   double plain = 0;

@@ -325,12 +325,12 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         break;
       case kFormatOption: {
         std::string bad;
-        if (!ParseFormatList(value, options.formats, bad)) {
+        if (!ParsePaperList(value, options.formats, bad)) {
           error = "unknown format " + QuoteName(bad) + " (" + Needs(c) + ")";
           return CliAction::UsageError;
         }
-        if (options.formats.size() > kMostFormats) {
-          error = "more than " + std::to_string(kMostFormats) +
+        if (options.formats.size() > kMostPapers) {
+          error = "more than " + std::to_string(kMostPapers) +
                   " formats named (the same format named twice counts once)";
           return CliAction::UsageError;
         }

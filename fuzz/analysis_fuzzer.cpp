@@ -31,13 +31,13 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 #include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
 #include "report/result_format.h"
 #include "report/result_grid.h"
-#include "tests/analysis/format_reference.h"
 #include "tests/analysis/memory_source.h"
+#include "tests/analysis/paper_reference.h"
 #include "tests/analysis/reference_stats.h"
 #include "tests/analysis/reference_style.h"
 
@@ -205,27 +205,27 @@ bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, int blockSize, 
 // and of contests, the smallest and largest, and one of a size the input chooses. Under the
 // manuscript rules on lines of 20 the count must be the analysis's own, manuscriptLines + 1,
 // when stats is not null.
-void CheckFormats(const std::string& bytes, std::size_t block, int chosen, const TextStats* stats) {
-  std::vector<ManuscriptFormat> formats(8);
-  formats[1].rule = FormatRule::WordProcessor;
-  formats[2] = {30, 40, FormatRule::WordProcessor, false};
-  formats[3] = {42, 34, FormatRule::WordProcessor, false};
-  formats[4] = {1, 1, FormatRule::WordProcessor, false};
-  formats[5] = {1, 1, FormatRule::Manuscript, false};
-  formats[6] = {100, 100, FormatRule::Manuscript, false};
+void CheckPapers(const std::string& bytes, std::size_t block, int chosen, const TextStats* stats) {
+  std::vector<Paper> formats(8);
+  formats[1].rule = PaperRule::WordProcessor;
+  formats[2] = {30, 40, PaperRule::WordProcessor, false};
+  formats[3] = {42, 34, PaperRule::WordProcessor, false};
+  formats[4] = {1, 1, PaperRule::WordProcessor, false};
+  formats[5] = {1, 1, PaperRule::Manuscript, false};
+  formats[6] = {100, 100, PaperRule::Manuscript, false};
   formats[7] = {1 + chosen % 100, 1 + chosen / 100 % 100,
-                chosen % 2 == 0 ? FormatRule::Manuscript : FormatRule::WordProcessor, false};
-  FormatCounter counter(formats);
+                chosen % 2 == 0 ? PaperRule::Manuscript : PaperRule::WordProcessor, false};
+  PaperCounter counter(formats);
   for (std::size_t at = 0; at < bytes.size(); at += block) {
     const std::size_t n = std::min(block, bytes.size() - at);
     counter.Take(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n);
   }
   counter.Finish();
-  const std::vector<FormatCount> counts = counter.Counts();
+  const std::vector<PaperCount> counts = counter.Counts();
   for (std::size_t f = 0; f < formats.size(); ++f) {
-    const FormatCount want = ReferenceFormatCount(bytes, formats[f]);
+    const PaperCount want = ReferencePaperCount(bytes, formats[f]);
     if (counts[f].lines != want.lines || counts[f].pages != want.pages) {
-      Fail(FormatName(formats[f]) + ":" + FormatRuleName(formats[f].rule) + ": " +
+      Fail(PaperName(formats[f]) + ":" + PaperRuleName(formats[f].rule) + ": " +
            std::to_string(counts[f].lines) + " lines, " + std::to_string(counts[f].pages) +
            " pages; the reference gives " + std::to_string(want.lines) + " and " +
            std::to_string(want.pages));
@@ -258,9 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int blockSize : {kReaderBlockSize, kLargestBlockSize}) {
       analysed = AnalyseOnKernel(data, size, blockSize, got);
     }
-    CheckFormats(Shape(data, size), block, chosen, nullptr);
-    CheckFormats(std::string(reinterpret_cast<const char*>(data), size), block, chosen,
-                 analysed ? &got : nullptr);
+    CheckPapers(Shape(data, size), block, chosen, nullptr);
+    CheckPapers(std::string(reinterpret_cast<const char*>(data), size), block, chosen,
+                analysed ? &got : nullptr);
   }
   if (!analysed) return 0;
 

@@ -165,7 +165,7 @@ std::string Millimetres(double value) {
 
 // The sizes of the sheets of format: as many cells as fit the A4 page, 8 mm at most (the size of
 // 20 x 20), with the lines, the strips between them and the fold centred across it.
-std::string FormatStyle(const ManuscriptFormat& format, bool fold) {
+std::string FormatStyle(const Paper& format, bool fold) {
   constexpr double kPageWidth = 297;
   constexpr double kRoomDown = 185;    // below the top margin, for the cells and three hanging
   constexpr double kRoomAcross = 277;  // within 10 mm at each side
@@ -380,11 +380,10 @@ bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>&
 
 ManuscriptPage::~ManuscriptPage() { Discard(); }
 
-bool ManuscriptPage::Open(const std::string& path, const std::string& input,
-                          const ManuscriptFormat& format) {
+bool ManuscriptPage::Open(const std::string& path, const std::string& input, const Paper& format) {
   format_ = format;
-  layout_ = FormatLayout(format);
-  wordProcessor_ = format.rule == FormatRule::WordProcessor;
+  layout_ = PaperLayout(format);
+  wordProcessor_ = format.rule == PaperRule::WordProcessor;
   // Manuscript paper folds in the middle.
   foldAfter_ = wordProcessor_ || format.lines < 2 ? 0 : format.lines / 2;
   toUtf8_ = IconvConverter("UTF-8", "CP932");

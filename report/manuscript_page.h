@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 #include "analysis/shift_jis_chars.h"
 #include "measure/codec.h"
 
@@ -38,7 +38,7 @@ class ManuscriptPage {
 
   // Creates the page at path for the text of input (shown by its file name) on sheets of format,
   // and begins the first line; false, with Error() telling why, when it cannot be created.
-  bool Open(const std::string& path, const std::string& input, const ManuscriptFormat& format);
+  bool Open(const std::string& path, const std::string& input, const Paper& format);
 
   // Puts the next character of the text (a Shift_JIS code) where the format's rules place it.
   void Character(int code);
@@ -81,8 +81,8 @@ class ManuscriptPage {
   std::uint64_t limit_ = std::uint64_t{512} << 20;  // the most bytes the page may take
   std::uint64_t written_ = 0;                       // the bytes written so far
   IconvConverter toUtf8_;                           // each character to UTF-8
-  ManuscriptFormat format_;                         // the sheets' format
-  FormatLayout layout_{format_};                    // places each character on it
+  Paper format_;                                    // the sheets' format
+  PaperLayout layout_{format_};                     // places each character on it
   bool wordProcessor_ = false;                      // half-width characters share cells
   int foldAfter_ = 0;                               // the sheet folds after this line; 0: no fold
   int heldCode_ = -1;                               // a half-width character awaiting its partner

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 #include "analysis/style_stats.h"
 #include "measure/measure.h"
 #include "report/json_writer.h"
@@ -19,13 +19,13 @@ struct MeasureSettings : MeasureOptions {
   bool allPlaces = true;       // every place of a list is kept, as JSON writes them
   std::string manuscriptPage;  // --manuscript=OUT.html: the page to write
   std::uint64_t manuscriptLimit = std::uint64_t{512} << 20;  // --manuscript-limit=SIZE, bytes
-  std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
-  bool style = false;                     // --style: dialogue, sentences, runs and readability
-  StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=
+  std::vector<Paper> formats;  // --format=FORMAT: the page formats, in the order named
+  bool style = false;          // --style: dialogue, sentences, runs and readability
+  StyleLimits styleLimits;     // --max-sentence=, --max-commas=, --max-kanji-run=
 };
 
 // Where a measure's block goes in a table: the blocks follow one another in this order.
-enum class TableBlock { Rows, Sheets, Brackets, Formats, Style, Encoding, None };
+enum class TableBlock { Rows, Sheets, Brackets, Papers, Style, Encoding, None };
 
 // What a measure has to tell on standard error about one input.
 struct MeasureNotice {

@@ -5,7 +5,7 @@
 #include "report/aozora_measure.h"
 #include "report/brackets_measure.h"
 #include "report/encoding_measure.h"
-#include "report/formats_measure.h"
+#include "report/papers_measure.h"
 #include "report/sheets_measure.h"
 #include "report/style_measure.h"
 #include "report/tallies_measure.h"
@@ -15,7 +15,7 @@ std::vector<std::unique_ptr<Measure>> MakeMeasures(const MeasureSettings& settin
   measures.push_back(std::make_unique<EncodingMeasure>());          // encoding, unmappable
   measures.push_back(std::make_unique<TalliesMeasure>());           // stats, rows
   measures.push_back(std::make_unique<SheetsMeasure>(settings));    // manuscript
-  measures.push_back(std::make_unique<FormatsMeasure>(settings));   // formats
+  measures.push_back(std::make_unique<PapersMeasure>(settings));    // formats
   measures.push_back(std::make_unique<BracketsMeasure>(settings));  // brackets
   measures.push_back(std::make_unique<StyleMeasure>(settings));     // style
   measures.push_back(std::make_unique<AozoraMeasure>());            // aozora

@@ -30,7 +30,7 @@ class SheetsMeasure : public Measure {
  private:
   std::string pagePath_;     // the page to write; "" for none
   std::uint64_t pageLimit_;  // the most bytes it may take
-  ManuscriptFormat format_;  // the sheets of the page
+  Paper format_;             // the sheets of the page
   ManuscriptPage page_;      // the page, while it is drawn
   bool drawing_ = false;     // the page was opened and takes the characters
   bool pageFailed_ = false;  // the page was asked for and could not be written

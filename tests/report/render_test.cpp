@@ -108,7 +108,7 @@ TEST(RenderReport, TheBlocksInTheTablesOrder) {
   input.stats.manuscriptLines = 40;
   input.encoding = InputEncoding::Utf8;
   MeasureSettings settings;
-  settings.formats = {ManuscriptFormat{}};
+  settings.formats = {Paper{}};
   const std::vector<std::string> lines =
       Lines(RenderReport(ReportOf(settings, input), TextEncoding::Utf8));
   ASSERT_EQ(lines.size(), 18U);

@@ -31,7 +31,7 @@ std::string FormatRow(const TextStats& stats, int row) {
   return RowText(grid, row);
 }
 
-struct FormatCase {
+struct PaperCase {
   const char* shows;
   std::function<void(TextStats&)> set;
   int row;
@@ -39,7 +39,7 @@ struct FormatCase {
 };
 
 TEST(FormatResults, RowTexts) {
-  const std::vector<FormatCase> cases = {
+  const std::vector<PaperCase> cases = {
       {"a half", [](TextStats& s) { s.total = 1234, s.hiragana = 617; }, 21, "617 (50.00%)"},
       {"3.125 ties to even", [](TextStats& s) { s.total = 32, s.hiragana = 1; }, 21, "1 (3.12%)"},
       {"9.375 ties to even", [](TextStats& s) { s.total = 32, s.katakana = 3; }, 22, "3 (9.38%)"},
@@ -78,7 +78,7 @@ TEST(FormatResults, RowTexts) {
        kWarning + "3" + kFewer},
       {"balanced", [](TextStats&) {}, 15, ""},
   };
-  for (const FormatCase& c : cases) {
+  for (const PaperCase& c : cases) {
     TextStats stats{};
     c.set(stats);
     EXPECT_EQ(FormatRow(stats, c.row), c.text) << c.shows;

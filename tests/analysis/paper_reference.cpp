@@ -1,4 +1,4 @@
-#include "tests/analysis/format_reference.h"
+#include "tests/analysis/paper_reference.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +16,7 @@ bool Digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-FormatCount ReferenceFormatCount(const std::string& bytes, const ManuscriptFormat& format) {
+PaperCount ReferencePaperCount(const std::string& bytes, const Paper& format) {
   std::vector<int> text;
   for (const char ch : bytes) {
     const int b = static_cast<unsigned char>(ch);
@@ -39,7 +39,7 @@ FormatCount ReferenceFormatCount(const std::string& bytes, const ManuscriptForma
   int column = 0;
   int prev = 0;
   for (const int c : codes) {
-    if (format.rule == FormatRule::Manuscript) {
+    if (format.rule == PaperRule::Manuscript) {
       if (c == 0x0A || (column >= format.cells && !MayHangHere(c))) {
         ++newLines;
         column = 1;
@@ -60,7 +60,7 @@ FormatCount ReferenceFormatCount(const std::string& bytes, const ManuscriptForma
     }
     prev = c;
   }
-  FormatCount count;
+  PaperCount count;
   count.lines = newLines + 1;
   count.pages = (count.lines + format.lines - 1) / format.lines;
   return count;

@@ -1,6 +1,6 @@
 // The texts in this file are written in UTF-8 and counted as their Shift_JIS bytes (ShiftJis);
 // raw bytes among them stay as they are.
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "analysis/text_stats.h"
-#include "tests/analysis/format_reference.h"
 #include "tests/analysis/memory_source.h"
+#include "tests/analysis/paper_reference.h"
 #include "tests/shift_jis.h"
 
 namespace {
 
-ManuscriptFormat Format(const std::string& formatText) {
-  ManuscriptFormat format;
-  EXPECT_TRUE(ParseFormat(formatText, format)) << formatText;
+Paper PaperNamed(const std::string& formatText) {
+  Paper format;
+  EXPECT_TRUE(ParsePaper(formatText, format)) << formatText;
   return format;
 }
 
@@ -28,9 +28,9 @@ std::string Times(int n, const std::string& piece) {
 }
 
 // What the counter makes of bytes handed to it in pieces of piece bytes.
-std::vector<FormatCount> Count(const std::string& bytes,
-                               const std::vector<ManuscriptFormat>& formats, size_t piece) {
-  FormatCounter counter(formats);
+std::vector<PaperCount> Count(const std::string& bytes, const std::vector<Paper>& formats,
+                              size_t piece) {
+  PaperCounter counter(formats);
   for (size_t at = 0; at < bytes.size(); at += piece) {
     const std::string part = bytes.substr(at, piece);
     counter.Take(reinterpret_cast<const unsigned char*>(part.data()), part.size());
@@ -39,12 +39,12 @@ std::vector<FormatCount> Count(const std::string& bytes,
   return counter.Counts();
 }
 
-// What FormatLayout makes of bytes, the characters formed as the analysis forms them.
-FormatCount Laid(const std::string& bytes, const ManuscriptFormat& format) {
+// What PaperLayout makes of bytes, the characters formed as the analysis forms them.
+PaperCount Laid(const std::string& bytes, const Paper& format) {
   MemorySource source{bytes};
   TextReader reader;
   reader.OpenSource(MemorySource::Read, &source);
-  FormatLayout layout(format);
+  PaperLayout layout(format);
   for (int b = reader.Next(); b != kEndOfText; b = reader.Next()) {
     if (IsLeadByte(b)) {
       const int trail = reader.Next();
@@ -66,7 +66,7 @@ struct BoundaryCase {
 
 // Each text at a boundary of a line, counted in pieces of several sizes, by the layout of one
 // character at a time and by the reference.
-TEST(ManuscriptFormats, LinesAtTheBoundaries) {
+TEST(Papers, LinesAtTheBoundaries) {
   const std::string a19 = ShiftJis(Times(19, "あ"));
   const std::string a20 = ShiftJis(Times(20, "あ"));
   const std::vector<BoundaryCase> cases = {
@@ -121,27 +121,27 @@ TEST(ManuscriptFormats, LinesAtTheBoundaries) {
       {"17x10 manuscript lines", ShiftJis(Times(35, "あ")), "17x10:genko", 3},
   };
   for (const BoundaryCase& c : cases) {
-    const ManuscriptFormat format = Format(c.format);
+    const Paper format = PaperNamed(c.format);
     for (const size_t piece : {size_t{1}, size_t{7}, c.text.size() + 1}) {
       EXPECT_EQ(Count(c.text, {format}, piece)[0].lines, c.lines)
           << c.shows << " (" << c.format << ", pieces of " << piece << ")";
     }
     EXPECT_EQ(Laid(c.text, format).lines, c.lines) << c.shows << " (layout)";
-    EXPECT_EQ(ReferenceFormatCount(c.text, format).lines, c.lines) << c.shows << " (reference)";
+    EXPECT_EQ(ReferencePaperCount(c.text, format).lines, c.lines) << c.shows << " (reference)";
   }
 }
 
-TEST(ManuscriptFormats, PagesOfLines) {
-  const ManuscriptFormat genko = Format("genko");
+TEST(Papers, PagesOfLines) {
+  const Paper genko = PaperNamed("genko");
   EXPECT_EQ(Count(Times(19, "\n"), {genko}, 64)[0].pages, 1);  // 20 lines
   EXPECT_EQ(Count(Times(20, "\n"), {genko}, 64)[0].pages, 2);  // 21
-  EXPECT_EQ(Count("", {Format("1x1")}, 64)[0].pages, 1);
-  EXPECT_EQ(Count(Times(5, "\n"), {Format("3x1")}, 64)[0].pages, 6);
+  EXPECT_EQ(Count("", {PaperNamed("1x1")}, 64)[0].pages, 1);
+  EXPECT_EQ(Count(Times(5, "\n"), {PaperNamed("3x1")}, 64)[0].pages, 6);
 }
 
 // Random texts of the characters that matter at a line's end, across chunks of every size: the
 // counter agrees with the reference, and genko with the analysis's own manuscript count.
-TEST(ManuscriptFormats, CounterAgreesWithTheReferenceAndTheAnalysis) {
+TEST(Papers, CounterAgreesWithTheReferenceAndTheAnalysis) {
   const std::vector<std::string> pieces = {ShiftJis("あ"),
                                            ShiftJis("漢"),
                                            "a",
@@ -169,10 +169,10 @@ TEST(ManuscriptFormats, CounterAgreesWithTheReferenceAndTheAnalysis) {
                                            "\x9F\x81\x76",
                                            ShiftJis("「"),
                                            ShiftJis("１")};
-  const std::vector<ManuscriptFormat> formats = {
-      Format("genko"),     Format("20x20"),   Format("1x1"),
-      Format("1x1:genko"), Format("2x3"),     Format("7x5:genko"),
-      Format("42x34"),     Format("100x100"), Format("100x100:genko")};
+  const std::vector<Paper> formats = {
+      PaperNamed("genko"),     PaperNamed("20x20"),   PaperNamed("1x1"),
+      PaperNamed("1x1:genko"), PaperNamed("2x3"),     PaperNamed("7x5:genko"),
+      PaperNamed("42x34"),     PaperNamed("100x100"), PaperNamed("100x100:genko")};
   std::mt19937 random(20);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -184,11 +184,11 @@ TEST(ManuscriptFormats, CounterAgreesWithTheReferenceAndTheAnalysis) {
     }
     if (round % 50 == 0) text += "\x1A" + text;
     const size_t size = 1 + random() % 700;
-    const std::vector<FormatCount> counted = Count(text, formats, size);
+    const std::vector<PaperCount> counted = Count(text, formats, size);
     for (size_t f = 0; f < formats.size(); ++f) {
-      const FormatCount want = ReferenceFormatCount(text, formats[f]);
+      const PaperCount want = ReferencePaperCount(text, formats[f]);
       ASSERT_EQ(counted[f].lines, want.lines)
-          << FormatName(formats[f]) << " " << FormatRuleName(formats[f].rule) << ", round " << round
+          << PaperName(formats[f]) << " " << PaperRuleName(formats[f].rule) << ", round " << round
           << ", pieces of " << size;
       ASSERT_EQ(counted[f].pages, want.pages);
       ASSERT_EQ(Laid(text, formats[f]).lines, want.lines) << "layout, round " << round;
@@ -202,22 +202,22 @@ TEST(ManuscriptFormats, CounterAgreesWithTheReferenceAndTheAnalysis) {
   }
 }
 
-TEST(ManuscriptFormats, ReadsTheFormatsAndNamesThem) {
-  struct FormatCase {
+TEST(Papers, ReadsTheFormatsAndNamesThem) {
+  struct PaperCase {
     const char* formatText;
     const char* name;  // nullptr: not a format
-    FormatRule rule;
+    PaperRule rule;
     int cells;
     int lines;
   };
-  const std::vector<FormatCase> formatTexts = {
-      {"genko", "genko", FormatRule::Manuscript, 20, 20},
-      {"42x34", "42x34", FormatRule::WordProcessor, 42, 34},
-      {"20x20:wp", "20x20", FormatRule::WordProcessor, 20, 20},
-      {"020x020", "20x20", FormatRule::WordProcessor, 20, 20},
-      {"17x10:genko", "17x10", FormatRule::Manuscript, 17, 10},
-      {"1x1", "1x1", FormatRule::WordProcessor, 1, 1},
-      {"100x100:genko", "100x100", FormatRule::Manuscript, 100, 100},
+  const std::vector<PaperCase> formatTexts = {
+      {"genko", "genko", PaperRule::Manuscript, 20, 20},
+      {"42x34", "42x34", PaperRule::WordProcessor, 42, 34},
+      {"20x20:wp", "20x20", PaperRule::WordProcessor, 20, 20},
+      {"020x020", "20x20", PaperRule::WordProcessor, 20, 20},
+      {"17x10:genko", "17x10", PaperRule::Manuscript, 17, 10},
+      {"1x1", "1x1", PaperRule::WordProcessor, 1, 1},
+      {"100x100:genko", "100x100", PaperRule::Manuscript, 100, 100},
       {"0x20", nullptr, {}, 0, 0},
       {"20x0", nullptr, {}, 0, 0},
       {"101x20", nullptr, {}, 0, 0},
@@ -230,17 +230,17 @@ TEST(ManuscriptFormats, ReadsTheFormatsAndNamesThem) {
       {"+20x20", nullptr, {}, 0, 0},
       {"20X20", nullptr, {}, 0, 0},
       {"20x20x20", nullptr, {}, 0, 0},
-      {"00000000000000000000020x20", "20x20", FormatRule::WordProcessor, 20, 20},
+      {"00000000000000000000020x20", "20x20", PaperRule::WordProcessor, 20, 20},
       {"99999999999x20", nullptr, {}, 0, 0},
       {"GENKO", nullptr, {}, 0, 0},
       {"genko:wp", nullptr, {}, 0, 0},
   };
-  for (const FormatCase& s : formatTexts) {
-    ManuscriptFormat format;
-    const bool parsed = ParseFormat(s.formatText, format);
+  for (const PaperCase& s : formatTexts) {
+    Paper format;
+    const bool parsed = ParsePaper(s.formatText, format);
     EXPECT_EQ(parsed, s.name != nullptr) << "'" << s.formatText << "'";
     if (!parsed || s.name == nullptr) continue;
-    EXPECT_EQ(FormatName(format), s.name) << s.formatText;
+    EXPECT_EQ(PaperName(format), s.name) << s.formatText;
     EXPECT_EQ(format.rule, s.rule) << s.formatText;
     EXPECT_EQ(format.cells, s.cells) << s.formatText;
     EXPECT_EQ(format.lines, s.lines) << s.formatText;

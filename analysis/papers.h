@@ -14,11 +14,11 @@
 // begins a new one, unless it may hang, which then takes the line past its
 // end. Digits get no special treatment.
 //
-// FormatCounter counts any number of formats from the bytes of the text as a
+// PaperCounter counts any number of formats from the bytes of the text as a
 // source delivers them to the analysis's reader, block by block, in the same
 // read of the file: it applies the reader's two text rules (0x0D left out,
 // the text ends at the first 0x1A) and pairs bytes as the analysis does.
-// FormatLayout places one character at a time, for the manuscript page.
+// PaperLayout places one character at a time, for the manuscript page.
 #pragma once
 
 #include <cstddef>
@@ -29,64 +29,63 @@
 #include "analysis/shift_jis_chars.h"
 
 // Which rules lay a text out on a format.
-enum class FormatRule : int {
+enum class PaperRule : int {
   Manuscript,     // cells of manuscript paper, hanging punctuation, digit runs in one cell
   WordProcessor,  // half cells by the width of each character, hanging punctuation
 };
 
 // The least and the most cells a line, and lines a page, of a format.
-constexpr int kFormatMinSide = 1;
-constexpr int kFormatMaxSide = 100;
+constexpr int kPaperMinSide = 1;
+constexpr int kPaperMaxSide = 100;
 
 // One page format: lines of cells, pages of lines, and the rules.
-struct ManuscriptFormat {
-  int cells = kCellsPerLine;                 // cells a line (C)
-  int lines = kLinesPerSheet;                // lines a page (L)
-  FormatRule rule = FormatRule::Manuscript;  // how the text is laid out
-  bool preset = false;                       // named "genko": 20 x 20 manuscript paper
+struct Paper {
+  int cells = kCellsPerLine;               // cells a line (C)
+  int lines = kLinesPerSheet;              // lines a page (L)
+  PaperRule rule = PaperRule::Manuscript;  // how the text is laid out
+  bool preset = false;                     // named "genko": 20 x 20 manuscript paper
 };
 
 // Reads one format: "genko", "CxL", "CxL:genko" or "CxL:wp" (C and L in decimal, 1-100); false
 // when formatText is none of them.
-bool ParseFormat(const std::string& formatText, ManuscriptFormat& format);
+bool ParsePaper(const std::string& formatText, Paper& format);
 
 // The most distinct formats that one run counts.
-constexpr std::size_t kMostFormats = 100;
+constexpr std::size_t kMostPapers = 100;
 
 // Whether a and b are one format: the same cells, lines and rules, however each was named
 // ("genko" is "20x20:genko", "30x40" is "30x40:wp").
-constexpr bool SameFormat(const ManuscriptFormat& a, const ManuscriptFormat& b) {
+constexpr bool SamePaper(const Paper& a, const Paper& b) {
   return a.cells == b.cells && a.lines == b.lines && a.rule == b.rule;
 }
 
 // Reads the value of one --format: a FORMAT or a comma list of them, each added to formats unless
 // the same format is there already (it keeps its first place and name); false, with bad the first
-// FORMAT that is none, otherwise. The reading stops once formats holds more than kMostFormats.
-bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
-                     std::string& bad);
+// FORMAT that is none, otherwise. The reading stops once formats holds more than kMostPapers.
+bool ParsePaperList(const std::string& list, std::vector<Paper>& formats, std::string& bad);
 
 // The format's name in reports: "genko" for the preset, else "CxL" without leading zeros.
-std::string FormatName(const ManuscriptFormat& format);
+std::string PaperName(const Paper& format);
 
 // Whether format has lines of 20 cells under the manuscript rules, as the analysis counts
 // them itself: its lines are the analysis's manuscriptLines + 1.
-constexpr bool IsAnalysisFormat(const ManuscriptFormat& format) {
-  return format.rule == FormatRule::Manuscript && format.cells == kCellsPerLine;
+constexpr bool IsAnalysisPaper(const Paper& format) {
+  return format.rule == PaperRule::Manuscript && format.cells == kCellsPerLine;
 }
 
 // "genko" or "wp".
-const char* FormatRuleName(FormatRule rule);
+const char* PaperRuleName(PaperRule rule);
 
 // What a text fills in one format.
-struct FormatCount {
+struct PaperCount {
   std::int64_t lines = 1;  // lines filled: 1 + the new lines begun (an empty text fills 1)
   std::int64_t pages = 1;  // pages of the format's lines, rounded up
 };
 
 // One format named and what a text (or the sum of several) fills in it.
-struct FormatFigure {
-  ManuscriptFormat format;  // as named
-  FormatCount count;        // lines and pages
+struct PaperFigure {
+  Paper format;      // as named
+  PaperCount count;  // lines and pages
 };
 
 // The pages that lines fill at perPage lines a page, rounded up.
@@ -95,9 +94,9 @@ constexpr std::int64_t PagesOf(std::int64_t lines, int perPage) {
 }
 
 // Places the characters of a text on one format, one at a time.
-class FormatLayout {
+class PaperLayout {
  public:
-  explicit FormatLayout(const ManuscriptFormat& format);
+  explicit PaperLayout(const Paper& format);
 
   // Places code c (as the analysis forms it) after the characters before it. Under the
   // word-processor rules a character is never SameCell.
@@ -108,10 +107,10 @@ class FormatLayout {
   int Column() const { return column_ < limit_ ? column_ : limit_; }
 
   // What the characters placed so far fill.
-  FormatCount Count() const;
+  PaperCount Count() const;
 
  private:
-  ManuscriptFormat format_;
+  Paper format_;
   int limit_;               // C cells, or 2C half cells
   int column_ = 0;          // used on the current line; up to limit_, beyond it while hanging
   int prevCode_ = 0;        // code of the previous character
@@ -119,10 +118,10 @@ class FormatLayout {
 };
 
 // Counts formats over the bytes of a text, a block at a time.
-class FormatCounter {
+class PaperCounter {
  public:
   // Counts the formats given, in their order.
-  explicit FormatCounter(std::vector<ManuscriptFormat> formats);
+  explicit PaperCounter(std::vector<Paper> formats);
 
   // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text.
   void Take(const unsigned char* bytes, std::size_t size);
@@ -131,7 +130,7 @@ class FormatCounter {
   void Finish();
 
   // What the text fills in each format, in the order given; complete after Finish.
-  std::vector<FormatCount> Counts() const;
+  std::vector<PaperCount> Counts() const;
 
   // The most bytes a chunk of the text is laid out in at once.
   static constexpr int kChunkBytes = 512;
@@ -142,7 +141,7 @@ class FormatCounter {
  private:
   // Where one format stands.
   struct Line {
-    int column = 0;          // as FormatLayout's, at most the line's limit
+    int column = 0;          // as PaperLayout's, at most the line's limit
     std::int64_t begun = 0;  // new lines begun
   };
 
@@ -150,7 +149,7 @@ class FormatCounter {
   // end stays held for its trail.
   void LayOut();
 
-  std::vector<ManuscriptFormat> formats_;
+  std::vector<Paper> formats_;
   std::vector<Line> state_;
   bool ended_ = false;        // a 0x1A was taken
   bool digitBefore_ = false;  // the last character laid out is an ASCII digit

@@ -1,4 +1,4 @@
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,7 +26,7 @@ bool ParseSide(const std::string& text, int& side) {
   if (text.size() - first > 3) return false;
   side = 0;
   std::from_chars(text.data() + first, text.data() + text.size(), side);
-  return side >= kFormatMinSide && side <= kFormatMaxSide;
+  return side >= kPaperMinSide && side <= kPaperMaxSide;
 }
 
 // Whether code c may hang beyond a full line: class Comma or Terminator, or 』.
@@ -72,19 +72,19 @@ std::uint64_t SecondBytes(std::uint64_t lead, bool& trailIn) {
 
 }  // namespace
 
-bool ParseFormat(const std::string& formatText, ManuscriptFormat& format) {
+bool ParsePaper(const std::string& formatText, Paper& format) {
   if (formatText == "genko") {
-    format = ManuscriptFormat{};
+    format = Paper{};
     format.preset = true;
     return true;
   }
   std::string size = formatText;
-  FormatRule rule = FormatRule::WordProcessor;
+  PaperRule rule = PaperRule::WordProcessor;
   const size_t colon = formatText.find(':');
   if (colon != std::string::npos) {
     const std::string suffix = formatText.substr(colon + 1);
     if (suffix == "genko") {
-      rule = FormatRule::Manuscript;
+      rule = PaperRule::Manuscript;
     } else if (suffix != "wp") {
       return false;
     }
@@ -92,7 +92,7 @@ bool ParseFormat(const std::string& formatText, ManuscriptFormat& format) {
   }
   const size_t x = size.find('x');
   if (x == std::string::npos) return false;
-  ManuscriptFormat parsed;
+  Paper parsed;
   if (!ParseSide(size.substr(0, x), parsed.cells) || !ParseSide(size.substr(x + 1), parsed.lines)) {
     return false;
   }
@@ -101,45 +101,42 @@ bool ParseFormat(const std::string& formatText, ManuscriptFormat& format) {
   return true;
 }
 
-bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
-                     std::string& bad) {
+bool ParsePaperList(const std::string& list, std::vector<Paper>& formats, std::string& bad) {
   size_t from = 0;
   for (;;) {
     const size_t comma = list.find(',', from);
     const std::string formatText =
         list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    ManuscriptFormat format;
-    if (!ParseFormat(formatText, format)) {
+    Paper format;
+    if (!ParsePaper(formatText, format)) {
       bad = formatText;
       return false;
     }
     if (std::none_of(formats.begin(), formats.end(),
-                     [&](const ManuscriptFormat& named) { return SameFormat(named, format); })) {
+                     [&](const Paper& named) { return SamePaper(named, format); })) {
       formats.push_back(format);
     }
-    if (comma == std::string::npos || formats.size() > kMostFormats) return true;
+    if (comma == std::string::npos || formats.size() > kMostPapers) return true;
     from = comma + 1;
   }
 }
 
-std::string FormatName(const ManuscriptFormat& format) {
+std::string PaperName(const Paper& format) {
   if (format.preset) return "genko";
   return std::to_string(format.cells) + "x" + std::to_string(format.lines);
 }
 
-const char* FormatRuleName(FormatRule rule) {
-  return rule == FormatRule::Manuscript ? "genko" : "wp";
-}
+const char* PaperRuleName(PaperRule rule) { return rule == PaperRule::Manuscript ? "genko" : "wp"; }
 
-FormatLayout::FormatLayout(const ManuscriptFormat& format)
+PaperLayout::PaperLayout(const Paper& format)
     : format_(format),
-      limit_(format.rule == FormatRule::Manuscript ? format.cells
-                                                   : kHalfCellsPerCell * format.cells) {}
+      limit_(format.rule == PaperRule::Manuscript ? format.cells
+                                                  : kHalfCellsPerCell * format.cells) {}
 
-CellPlacement FormatLayout::Place(int c) {
+CellPlacement PaperLayout::Place(int c) {
   const int prevCode = prevCode_;
   prevCode_ = c;
-  const bool manuscript = format_.rule == FormatRule::Manuscript;
+  const bool manuscript = format_.rule == PaperRule::Manuscript;
   if (c == kLineBreak) {
     ++begun_;
     column_ = manuscript ? 1 : 0;
@@ -170,17 +167,17 @@ CellPlacement FormatLayout::Place(int c) {
   return CellPlacement::NextCell;
 }
 
-FormatCount FormatLayout::Count() const {
-  FormatCount count;
+PaperCount PaperLayout::Count() const {
+  PaperCount count;
   count.lines = begun_ + 1;
   count.pages = PagesOf(count.lines, format_.lines);
   return count;
 }
 
-FormatCounter::FormatCounter(std::vector<ManuscriptFormat> formats)
+PaperCounter::PaperCounter(std::vector<Paper> formats)
     : formats_(std::move(formats)), state_(formats_.size()) {}
 
-void FormatCounter::Take(const unsigned char* bytes, std::size_t size) {
+void PaperCounter::Take(const unsigned char* bytes, std::size_t size) {
   if (ended_ || formats_.empty()) return;
   // The text ends at the first 0x1A.
   const void* mark = std::memchr(bytes, kEndOfFileMark, size);
@@ -207,7 +204,7 @@ void FormatCounter::Take(const unsigned char* bytes, std::size_t size) {
   }
 }
 
-void FormatCounter::Finish() {
+void PaperCounter::Finish() {
   if (formats_.empty()) return;
   if (held_ > 0) LayOut();
   if (held_ == 0) return;
@@ -215,7 +212,7 @@ void FormatCounter::Finish() {
   held_ = 0;
   for (std::size_t f = 0; f < formats_.size(); ++f) {
     Line& line = state_[f];
-    const bool manuscript = formats_[f].rule == FormatRule::Manuscript;
+    const bool manuscript = formats_[f].rule == PaperRule::Manuscript;
     const int limit = manuscript ? formats_[f].cells : kHalfCellsPerCell * formats_[f].cells;
     const int width = manuscript ? 1 : 2;
     if (line.column + width > limit) {
@@ -227,10 +224,10 @@ void FormatCounter::Finish() {
   }
 }
 
-std::vector<FormatCount> FormatCounter::Counts() const {
-  std::vector<FormatCount> counts;
+std::vector<PaperCount> PaperCounter::Counts() const {
+  std::vector<PaperCount> counts;
   for (std::size_t f = 0; f < formats_.size(); ++f) {
-    FormatCount count;
+    PaperCount count;
     count.lines = state_[f].begun + 1;
     count.pages = PagesOf(count.lines, formats_[f].lines);
     counts.push_back(count);
@@ -301,7 +298,7 @@ int NthBit(const std::uint64_t* mask, int from, int to, int n, int& count) {
 
 }  // namespace
 
-void FormatCounter::LayOut() {
+void PaperCounter::LayOut() {
   const int bytes = held_;
   // The classification reads whole words, and one byte beyond: zeros there begin nothing.
   const int words = (bytes + 63) / 64;
@@ -312,12 +309,12 @@ void FormatCounter::LayOut() {
   std::uint64_t starts[kChunkWords] = {};
   std::uint64_t cellTaking[kChunkWords] = {};
   std::uint64_t lineBreaks[kChunkWords] = {};
-  FormatByteMasks masks[kChunkWords];
-  CurrentKernel().classifyFormatBytes(chunk_, words, masks);
+  PaperByteMasks masks[kChunkWords];
+  CurrentKernel().classifyPaperBytes(chunk_, words, masks);
   bool trailIn = false;
   bool digitBefore = digitBefore_;
   for (int w = 0; w < words; ++w) {
-    const FormatByteMasks& m = masks[w];
+    const PaperByteMasks& m = masks[w];
     const std::uint64_t valid =
         bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
     const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;
@@ -363,7 +360,7 @@ void FormatCounter::LayOut() {
 
   for (std::size_t f = 0; f < formats_.size(); ++f) {
     Line& line = state_[f];
-    const bool manuscript = formats_[f].rule == FormatRule::Manuscript;
+    const bool manuscript = formats_[f].rule == PaperRule::Manuscript;
     const int limit = manuscript ? formats_[f].cells : kHalfCellsPerCell * formats_[f].cells;
     int column = line.column;
     std::int64_t begun = line.begun;

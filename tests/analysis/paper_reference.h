@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "analysis/manuscript_formats.h"
+#include "analysis/papers.h"
 
 // What the raw bytes of a file fill in format: 0x0D left out, the text ended at the first
 // 0x1A, bytes paired as the analysis pairs them.
-FormatCount ReferenceFormatCount(const std::string& bytes, const ManuscriptFormat& format);
+PaperCount ReferencePaperCount(const std::string& bytes, const Paper& format);

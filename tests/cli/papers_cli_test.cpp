@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/manuscript_formats.h"
-#include "tests/analysis/format_reference.h"
+#include "analysis/papers.h"
+#include "tests/analysis/paper_reference.h"
 #include "tests/cli/cli_run.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
@@ -132,11 +132,11 @@ TEST(VeltomaCliFormats, RealTextsAgreeWithTheManuscriptCountAndTheReference) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
   const std::string formatTexts = "genko,20x20,30x40,42x34,40x40:genko,1x1,100x100:genko";
-  std::vector<ManuscriptFormat> formats;
+  std::vector<Paper> formats;
   for (const char* formatText :
        {"genko", "20x20", "30x40", "42x34", "40x40:genko", "1x1", "100x100:genko"}) {
     formats.emplace_back();
-    ASSERT_TRUE(ParseFormat(formatText, formats.back()));
+    ASSERT_TRUE(ParsePaper(formatText, formats.back()));
   }
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -150,7 +150,7 @@ TEST(VeltomaCliFormats, RealTextsAgreeWithTheManuscriptCountAndTheReference) {
     EXPECT_EQ(object["formats"][0]["pages"], object["manuscript"]["sheets"]) << path;
     const std::string bytes = ReadFile(path);
     for (size_t f = 0; f < formats.size(); ++f) {
-      const FormatCount want = ReferenceFormatCount(bytes, formats[f]);
+      const PaperCount want = ReferencePaperCount(bytes, formats[f]);
       EXPECT_EQ(object["formats"][f]["lines"], want.lines) << path << " " << f;
       EXPECT_EQ(object["formats"][f]["pages"], want.pages) << path << " " << f;
     }
