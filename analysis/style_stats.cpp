@@ -88,12 +88,11 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   // A pair that began in the last block: by every rule.
   std::size_t i = 0;
   if (pendingLead_ >= 0) {
-    while (i < size && bytes[i] == 0x0D) ++i;
-    if (i == size) return;
     const int lead = pendingLead_;
     pendingLead_ = -1;
-    ended_ = bytes[i] == 0x1A;
-    Character(lead * 256 + (ended_ ? kEndOfText : bytes[i++]));
+    int c = 0;
+    if (!PairWith(lead, bytes, i, size, c)) return;
+    Character(c);
     if (ended_) return;
   }
   // The stretches where the kernel has them; else the rules alone.
@@ -153,15 +152,7 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
       ended_ = true;
       break;
     }
-    if (IsLeadByte(c)) {
-      while (i < size && bytes[i] == 0x0D) ++i;
-      if (i == size) {
-        pendingLead_ = c;
-        break;
-      }
-      ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
-      c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
-    }
+    if (IsLeadByte(c) && !PairWith(c, bytes, i, size, c)) break;
     // Which of hiragana (0), katakana (1), kanji (2) and Latin (3) c is, without a branch
     // between them.
     const bool hiragana = IsHiragana(c);

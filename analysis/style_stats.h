@@ -124,6 +124,20 @@ class StyleTracker {
   friend void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes,
                                      std::size_t from, std::size_t size);
 
+  // The character of lead and the byte after it at bytes[i] on, past the carriage returns that
+  // the reader leaves out, into c: the trail kEndOfText where a 0x1A ends the text (ended_).
+  // False when the block ends first: the lead then waits for the next block.
+  bool PairWith(int lead, const unsigned char* bytes, std::size_t& i, std::size_t size, int& c) {
+    while (i < size && bytes[i] == 0x0D) ++i;
+    if (i == size) {
+      pendingLead_ = lead;
+      return false;
+    }
+    ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
+    c = lead * 256 + (ended_ ? kEndOfText : bytes[i++]);
+    return true;
+  }
+
   // Ends the line being read.
   void EndLine();
 

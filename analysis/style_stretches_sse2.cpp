@@ -330,15 +330,7 @@ void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std:
       ended_ = true;
       return;
     }
-    if (IsLeadByte(c)) {
-      while (i < size && bytes[i] == 0x0D) ++i;
-      if (i == size) {
-        pendingLead_ = c;
-        return;
-      }
-      ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
-      c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
-    }
+    if (IsLeadByte(c) && !PairWith(c, bytes, i, size, c)) return;
     Character(c);
     if (ended_) return;
   }
