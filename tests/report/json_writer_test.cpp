@@ -42,9 +42,8 @@ TEST(JsonWriter, StringsAsTheLinesHaveAlwaysBeenWritten) {
   const std::string cases[] = {
       "",
       "plain.txt",
-      "a\"b\\c\n\r\t\b\f\x01\x1F\x7F",  // escapes, controls, DEL as it is
-      "\xC2\x9B"
-      "31m\xC2\x80\xC2\x9F\xC2\xA0",                        // C1 controls escaped, U+00A0 not
+      "a\"b\\c\n\r\t\b\f\x01\x1F\x7F",                      // escapes, controls, DEL as it is
+      "\xC2\x9B\x33\x31m\xC2\x80\xC2\x9F\xC2\xA0",          // C1 controls escaped, U+00A0 not
       "\xE3\x81\x82\xF0\x9F\x98\x80",                       // あ and a character beyond the BMP
       "\x82\xA0\xFF\x80",                                   // Shift_JIS and stray bytes
       "\xE3\x81",                                           // cut off at the end
