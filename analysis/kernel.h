@@ -29,13 +29,6 @@ struct AsciiLook {
   std::int64_t lineEnds;  // the line ends (0x0A) among those bytes
 };
 
-// What 64 bytes of a text hold for the page formats' count, one bit a byte (bit i for byte i).
-struct PaperByteMasks {
-  std::uint64_t lead = 0;       // bytes 0x80-0x9F and 0xE0-0xFF
-  std::uint64_t lineBreak = 0;  // 0x0A
-  std::uint64_t digit = 0;      // 0-9
-};
-
 // One kernel: its name and what it runs.
 struct AnalysisKernel {
   const char* name;  // "AVX2", "SSE2", "Portable"
@@ -47,8 +40,13 @@ struct AnalysisKernel {
   // The reader's map of the carriage returns of a block: bit k of map[w] for byte 32 w + k of
   // the first words x 32 bytes of buffer; null where the reader looks for each with memchr.
   void (*mapCarriageReturns)(const unsigned char* buffer, std::uint32_t* map, int words);
-  // The page formats' masks of words x 64 bytes at bytes, into masks[0..words).
-  void (*classifyPaperBytes)(const unsigned char* bytes, int words, PaperByteMasks* masks);
+  // The papers' masks of the first bytes of a chunk, bit i of word i / 64 for byte i, the chunk
+  // zero for a word and a byte beyond them: starts where characters begin, cellTaking those
+  // that take a cell on manuscript paper (not a line break, not a digit after a digit, with
+  // digitBefore whether the byte before the chunk was a digit, then the chunk's last), lineBreaks
+  // the line breaks.
+  void (*paperMasks)(const unsigned char* chunk, int bytes, bool& digitBefore,
+                     std::uint64_t* starts, std::uint64_t* cellTaking, std::uint64_t* lineBreaks);
   // The style's stretches: tracker takes bytes[from..size), the wide steps where they can;
   // null where the tracker takes every character by its rules.
   void (*takeStyleStretches)(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
@@ -67,7 +65,8 @@ extern const AnalysisKernel kAvx2Kernel;
 // The SSE2 kernel's steps for the reader, the page formats and the style, which the AVX2 kernel
 // shares (its processors have SSE2); in the builds that have the SSE2 kernel.
 void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int words);
-void ClassifyPaperBytesSse2(const unsigned char* bytes, int words, PaperByteMasks* masks);
+void PaperMasksSse2(const unsigned char* chunk, int bytes, bool& digitBefore, std::uint64_t* starts,
+                    std::uint64_t* cellTaking, std::uint64_t* lineBreaks);
 void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
                             std::size_t size);
 

@@ -92,19 +92,16 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
   return FinishAsciiLook(bytes, count, 0, AsciiLook{0, false, 0});
 }
 
-// The page formats' masks, byte by byte.
-void ClassifyPaperBytes(const unsigned char* bytes, int words, PaperByteMasks* masks) {
-  for (int w = 0; w < words; ++w) {
-    const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
-    PaperByteMasks m;
-    for (int i = 0; i < 64; ++i) {
-      const int b = p[i];
-      m.lead |= std::uint64_t{IsLeadByte(b)} << i;
-      m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
-      m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
-    }
-    masks[w] = m;
+// The papers' masks of 64 bytes, byte by byte.
+PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
+  PaperByteMasks m;
+  for (int i = 0; i < 64; ++i) {
+    const int b = p[i];
+    m.lead |= std::uint64_t{IsLeadByte(b)} << i;
+    m.lineBreak |= std::uint64_t{b == kLineBreak} << i;
+    m.digit |= std::uint64_t{IsAsciiDigit(b)} << i;
   }
+  return m;
 }
 
 }  // namespace
@@ -112,5 +109,6 @@ void ClassifyPaperBytes(const unsigned char* bytes, int words, PaperByteMasks* m
 // The reader finds each carriage return with memchr, and the style takes every character by
 // its rules.
 extern const AnalysisKernel kPortableKernel = {
-    "Portable", RunAnalysis<PortableStretches>, LookOverAscii, nullptr, ClassifyPaperBytes, nullptr,
+    "Portable", RunAnalysis<PortableStretches>,   LookOverAscii,
+    nullptr,    PaperMasksOf<ClassifyPaperBytes>, nullptr,
 };

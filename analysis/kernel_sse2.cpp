@@ -326,6 +326,21 @@ inline std::uint64_t Bits(__m128i mask, int block) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(mask))) << (16 * block);
 }
 
+// The papers' masks of 64 bytes, 16 at a time.
+PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
+  PaperByteMasks m;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
+    // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
+    const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
+    const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
+    m.lead |= Bits(_mm_andnot_si128(kana, high), k);
+    m.lineBreak |= Bits(_mm_cmpeq_epi8(b, Set(kLineBreak)), k);
+    m.digit |= Bits(InRangeMask(b, '0', '9'), k);
+  }
+  return m;
+}
+
 }  // namespace
 
 // Maps the carriage returns of the first words x 32 bytes of the buffer: bit k
@@ -343,29 +358,12 @@ void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int
   }
 }
 
-void ClassifyPaperBytesSse2(const unsigned char* bytes, int words, PaperByteMasks* masks) {
-  for (int w = 0; w < words; ++w) {
-    const unsigned char* const p = bytes + std::ptrdiff_t{64} * w;
-    PaperByteMasks m;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i b =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * k));
-      // 0x80-0x9F and 0xE0-0xFF: with 0x20 set, 0xA0-0xBF and 0xE0-0xFF; less 0xA0-0xBF.
-      const __m128i high = _mm_cmplt_epi8(b, _mm_setzero_si128());
-      const __m128i kana = InRangeMask(b, 0xA0, 0xDF);
-      m.lead |= Bits(_mm_andnot_si128(kana, high), k);
-      m.lineBreak |= Bits(_mm_cmpeq_epi8(b, Set(kLineBreak)), k);
-      m.digit |= Bits(InRangeMask(b, '0', '9'), k);
-    }
-    masks[w] = m;
-  }
+void PaperMasksSse2(const unsigned char* chunk, int bytes, bool& digitBefore, std::uint64_t* starts,
+                    std::uint64_t* cellTaking, std::uint64_t* lineBreaks) {
+  PaperMasksOf<ClassifyPaperBytes>(chunk, bytes, digitBefore, starts, cellTaking, lineBreaks);
 }
 
 extern const AnalysisKernel kSse2Kernel = {
-    "SSE2",
-    RunAnalysis<Sse2Stretches>,
-    LookOverAscii,
-    MapCarriageReturnsSse2,
-    ClassifyPaperBytesSse2,
-    TakeStyleStretchesSse2,
+    "SSE2",         RunAnalysis<Sse2Stretches>, LookOverAscii, MapCarriageReturnsSse2,
+    PaperMasksSse2, TakeStyleStretchesSse2,
 };

@@ -42,34 +42,6 @@ constexpr bool IsHangingTrail(int b) {
   return InRange(b, 0x41, 0x44) || b == 0x48 || b == 0x49 || b == 0x76 || b == 0x78;
 }
 
-constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-
-// The second bytes of pairs among 64 bytes whose lead-range bytes are lead, when the first of
-// them is a second byte exactly if trailIn; trailIn becomes whether the first of the next 64 is.
-//
-// A byte after a byte outside the lead range always begins a character. In a
-// run of lead-range bytes that begins a character, the bytes at even
-// distances from the run's first begin pairs and those at odd distances, the
-// byte after the run included, are their second bytes. Adding a run's first
-// bit to the run carries to the byte after it; done separately for the runs
-// that begin at even and at odd bits, it marks every run with its end, and the
-// bits of the right parity within are the second bytes.
-std::uint64_t SecondBytes(std::uint64_t lead, bool& trailIn) {
-  const std::uint64_t in = trailIn ? 1 : 0;
-  const std::uint64_t leads = lead & ~in;  // a second byte at bit 0 begins no pair
-  const std::uint64_t starts = leads & ~(leads << 1);
-  const std::uint64_t evenStarts = starts & kEvenBits;
-  const std::uint64_t oddStarts = starts & ~kEvenBits;
-  const std::uint64_t evenCarried = leads + evenStarts;
-  const std::uint64_t oddCarried = leads + oddStarts;
-  const std::uint64_t evenRuns = ((leads & ~evenCarried) | (evenCarried & ~leads)) & ~evenStarts;
-  const std::uint64_t oddRuns = ((leads & ~oddCarried) | (oddCarried & ~leads)) & ~oddStarts;
-  const std::uint64_t seconds = (evenRuns & ~kEvenBits) | (oddRuns & kEvenBits) | in;
-  // The last byte begins a pair when it is a lead-range byte that is no second byte.
-  trailIn = ((leads & ~seconds) >> 63) != 0;
-  return seconds;
-}
-
 }  // namespace
 
 bool ParsePaper(const std::string& formatText, Paper& format) {
@@ -309,22 +281,8 @@ void PaperCounter::LayOut() {
   std::uint64_t starts[kChunkWords] = {};
   std::uint64_t cellTaking[kChunkWords] = {};
   std::uint64_t lineBreaks[kChunkWords] = {};
-  PaperByteMasks masks[kChunkWords];
-  CurrentKernel().classifyPaperBytes(chunk_, words, masks);
-  bool trailIn = false;
   bool digitBefore = digitBefore_;
-  for (int w = 0; w < words; ++w) {
-    const PaperByteMasks& m = masks[w];
-    const std::uint64_t valid =
-        bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
-    const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;
-    const std::uint64_t digits = m.digit & s;
-    const std::uint64_t laterDigits = digits & ((digits << 1) | (digitBefore ? 1 : 0));
-    digitBefore = (digits >> 63) != 0;
-    starts[w] = s;
-    lineBreaks[w] = m.lineBreak & s;
-    cellTaking[w] = s & ~lineBreaks[w] & ~laterDigits;
-  }
+  CurrentKernel().paperMasks(chunk_, bytes, digitBefore, starts, cellTaking, lineBreaks);
   // A lead byte that ends the chunk waits for its trail in the next one; the characters before
   // it end at end.
   int end = bytes;

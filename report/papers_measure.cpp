@@ -1,5 +1,7 @@
 #include "report/papers_measure.h"
 
+#include <utility>
+
 #include "measure/codec.h"
 #include "report/numbers.h"
 
@@ -17,27 +19,32 @@ std::vector<Paper> Counted(const std::vector<Paper>& formats) {
 
 }  // namespace
 
-PapersMeasure::PapersMeasure(const MeasureSettings& settings)
-    : counter_(Counted(settings.formats)) {
+PapersMeasure::PapersMeasure(const MeasureSettings& settings) {
   for (const Paper& format : settings.formats) {
     figures_.push_back(PaperFigure{format, {0, 0}});
-    if (!IsAnalysisPaper(format)) counted_ = true;
+  }
+  // Only the papers other than the analysis's own count need a counter.
+  if (std::vector<Paper> counted = Counted(settings.formats); !counted.empty()) {
+    counter_.emplace(std::move(counted));
   }
 }
 
 void PapersMeasure::Attach(MeasureRun& run) {
-  if (counted_) run.TakeBlocks(*this);
+  if (counter_) run.TakeBlocks(*this);
 }
 
 void PapersMeasure::Take(const unsigned char* bytes, std::size_t count) {
-  counter_.Take(bytes, count);
+  counter_->Take(bytes, count);
 }
 
 void PapersMeasure::Finish(const MeasuredInput& input) {
   if (input.result != AnalyzeOk) return;
   measured_ = true;
-  counter_.Finish();
-  const std::vector<PaperCount> counts = counter_.Counts();
+  std::vector<PaperCount> counts;
+  if (counter_) {
+    counter_->Finish();
+    counts = counter_->Counts();
+  }
   std::size_t next = 0;
   for (PaperFigure& figure : figures_) {
     if (IsAnalysisPaper(figure.format)) {

@@ -2,6 +2,7 @@
 // counted by a tap on the blocks that the analysis reads.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,9 @@ class PapersMeasure : public Measure {
   const std::vector<PaperFigure>& Figures() const { return figures_; }
 
  private:
-  std::vector<PaperFigure> figures_;  // each format named, its count 0 until measured
-  PaperCounter counter_;              // the formats other than the analysis's own count
-  bool counted_ = false;              // some format is counted by the tap
-  bool measured_ = false;             // the text was read in full
+  std::vector<PaperFigure> figures_;     // each format named, its count 0 until measured
+  std::optional<PaperCounter> counter_;  // the papers other than the analysis's own count
+  bool measured_ = false;                // the text was read in full
 };
 
 // [{"format": F, "rule": "genko" | "wp", "lines": d, "pages": p}, ...] in the order named.

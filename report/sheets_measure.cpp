@@ -15,26 +15,27 @@ SheetsMeasure::SheetsMeasure(const MeasureSettings& settings)
 void SheetsMeasure::Attach(MeasureRun& run) {
   if (pagePath_.empty()) return;
   // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
-  page_.SetLimit(pageLimit_);
-  if (page_.Open(pagePath_, run.Path(), format_)) {
+  page_.emplace();
+  page_->SetLimit(pageLimit_);
+  if (page_->Open(pagePath_, run.Path(), format_)) {
     drawing_ = true;
     run.HearCharacters(*this);
   } else {
     pageFailed_ = true;
-    pageError_ = page_.Error();
+    pageError_ = page_->Error();
   }
 }
 
-void SheetsMeasure::Character(int code, CellPlacement /*placement*/) { page_.Character(code); }
+void SheetsMeasure::Character(int code, CellPlacement /*placement*/) { page_->Character(code); }
 
 void SheetsMeasure::Finish(const MeasuredInput& input) {
   if (input.result != AnalyzeOk) {
-    if (drawing_) page_.Discard();  // a page begun is removed: it would be partial
+    if (drawing_) page_->Discard();  // a page begun is removed: it would be partial
     return;
   }
-  if (drawing_ && !page_.Finish()) {
+  if (drawing_ && !page_->Finish()) {
     pageFailed_ = true;
-    pageError_ = page_.Error();
+    pageError_ = page_->Error();
   }
   lines_ = ManuscriptLinesFilled(input.stats);
 }
