@@ -49,8 +49,9 @@ NATIVE_PACKAGES=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev dpkg-dev 
 BENCH_PACKAGES=(manpages-ja man-db)
 
 # What the page needs beyond the native build: emscripten (with its Node.js) to build it, and
-# chromium to test it in; the test's playwright-core comes from npm (tests/web/package-lock.json).
-WEB_PACKAGES=(emscripten chromium nodejs)
+# chromium to test it in, wabt for the check that the portable module holds no SIMD; the test's
+# playwright-core comes from npm (tests/web/package-lock.json).
+WEB_PACKAGES=(emscripten chromium nodejs wabt)
 
 # The packages that the Windows build and its tests under Wine need.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic
