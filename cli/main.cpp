@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/checks.h"
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
 #include "cli/input_decode.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
                      (report.style ? RenderStyle(*report.style, StyleBasisOf(report.stats),
                                                  report.styleLimits, options.tableEncoding)
                                    : std::string()) +
+                     (report.checks ? RenderChecks(*report.checks, report.checkRules,
+                                                   report.checkLimits, options.tableEncoding)
+                                    : std::string()) +
                      RenderEncodingLine(report, options.tableEncoding)
                : std::string();
   };
