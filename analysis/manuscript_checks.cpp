@@ -4,6 +4,12 @@
 #include <limits>
 #include <utility>
 
+#if VELTOMA_KERNEL_SSE2
+#include <emmintrin.h>
+
+#include "analysis/kernel.h"
+#endif
+
 namespace {
 
 // 　 and the ASCII space.
@@ -52,6 +58,37 @@ inline bool IsQuietAscii(unsigned b) {
          b != '>';
 }
 
+// 、 and 。
+constexpr int kComma = 0x8141;
+constexpr int kFullStop = 0x8142;
+
+#if VELTOMA_KERNEL_SSE2
+// Byte lanes: all ones where low <= b <= high, by InRange's wrap-around with unsigned saturation.
+__m128i BytesInRange(__m128i b, int low, int high) {
+  const __m128i base = _mm_set1_epi8(static_cast<char>(low));
+  const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, base), span), _mm_setzero_si128());
+}
+
+// One bit a pair of the 16 pairs of the 32 bytes at bytes: whether it is quiet, as IsQuietPair
+// tells it.
+unsigned QuietPairLanes(const unsigned char* bytes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i leads = _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(high, byte));
+  const __m128i trails = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  const __m128i quietLead = _mm_or_si128(
+      _mm_or_si128(BytesInRange(leads, 0x83, 0x9F), BytesInRange(leads, 0xE0, 0xFF)),
+      _mm_or_si128(_mm_cmpeq_epi8(leads, _mm_set1_epi8(static_cast<char>(0x80))),
+                   _mm_and_si128(_mm_cmpeq_epi8(leads, _mm_set1_epi8(static_cast<char>(0x82))),
+                                 BytesInRange(trails, 0x9F, 0xFF))));
+  const __m128i badTrail = _mm_or_si128(_mm_cmpeq_epi8(trails, _mm_set1_epi8(0x0D)),
+                                        _mm_cmpeq_epi8(trails, _mm_set1_epi8(0x1A)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(badTrail, quietLead)));
+}
+#endif
+
 std::uint32_t Clamped(std::int64_t value) {
   return static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -70,7 +107,11 @@ void PutCode(std::string& out, int c) {
 }  // namespace
 
 ChecksTracker::ChecksTracker(const CheckLimits& limits, std::size_t keep)
-    : limits_(limits), keep_(keep) {}
+    : limits_(limits), keep_(keep) {
+#if VELTOMA_KERNEL_SSE2
+  wide_ = &CurrentKernel() != &kPortableKernel;
+#endif
+}
 
 ChecksTracker::RunSet ChecksTracker::RunSetOf(int c) {
   switch (c) {
@@ -163,6 +204,19 @@ void ChecksTracker::EndRun(int next) {
 
 std::int32_t ChecksTracker::EndingNumber() {
   const int k = limits_.endingLength;
+  if (k == 1 && endingCount_ > 0) {  // one code: its number straight from a table
+    if (oneCharEndings_.empty()) oneCharEndings_.assign(0x10000, -1);
+    const int c = endingRing_[0] & 0xFFFF;
+    std::int32_t& number = oneCharEndings_[static_cast<std::size_t>(c)];
+    if (number < 0) {
+      number = static_cast<std::int32_t>(endingTexts_.size());
+      endingScratch_.clear();
+      PutCode(endingScratch_, endingRing_[0]);
+      endingTexts_.push_back(endingScratch_);
+      endingCounts_.push_back(0);
+    }
+    return number;
+  }
   const int n = std::min(endingCount_, k);
   endingScratch_.clear();
   for (int j = endingCount_ - n; j < endingCount_; ++j) PutCode(endingScratch_, endingRing_[j % k]);
@@ -203,6 +257,27 @@ void ChecksTracker::SentenceEnded(const Pending& sentence) {
   endingRunAt_ = sentence.start;
   endingRunStartAt_ = sentence.startAt;
   endingRunEndAt_ = sentence.endAt;
+}
+
+void ChecksTracker::StartSentence(StylePlace at) {
+  inSentence_ = true;
+  sentenceAt_ = at;
+  sentenceStartAt_ = at_;
+  endingCount_ = 0;
+  sentenceInRegion_ = false;
+  sentenceDialogue_ = false;
+}
+
+void ChecksTracker::EndSentence() {
+  const Pending sentence{sentenceAt_, sentenceStartAt_, at_, EndingNumber()};
+  if (sentenceDialogue_) {
+    EndEndingRun();
+  } else if (depth_ > 0) {
+    pending_.push_back(sentence);
+  } else {
+    SentenceEnded(sentence);
+  }
+  inSentence_ = false;
 }
 
 void ChecksTracker::Character(int c) {
@@ -311,14 +386,7 @@ void ChecksTracker::Character(int c) {
   } else if (IsClosingBracket(c) && depth_ > 0) {
     regionClosed = --depth_ == 0;
   }
-  if (!inSentence_ && !space && cls == CharClass::None) {
-    inSentence_ = true;
-    sentenceAt_ = Here();
-    sentenceStartAt_ = at_;
-    endingCount_ = 0;
-    sentenceInRegion_ = false;
-    sentenceDialogue_ = false;
-  }
+  if (!inSentence_ && !space && cls == CharClass::None) StartSentence(Here());
   if (inSentence_ && inRegion) sentenceInRegion_ = true;
   if (regionClosed) {
     // What ended inside the region was dialogue, and ends the run of endings.
@@ -331,17 +399,7 @@ void ChecksTracker::Character(int c) {
     endingRing_[endingCount_ % limits_.endingLength] = c;
     ++endingCount_;
   }
-  if (cls == CharClass::Terminator && prevClass_ == CharClass::None && inSentence_) {
-    const Pending sentence{sentenceAt_, sentenceStartAt_, at_, EndingNumber()};
-    if (sentenceDialogue_) {
-      EndEndingRun();
-    } else if (depth_ > 0) {
-      pending_.push_back(sentence);
-    } else {
-      SentenceEnded(sentence);
-    }
-    inSentence_ = false;
-  }
+  if (cls == CharClass::Terminator && prevClass_ == CharClass::None && inSentence_) EndSentence();
   prevClass_ = cls;
   lineCounted_ |= !space;
 
@@ -388,44 +446,101 @@ void ChecksTracker::Take(const unsigned char* bytes, std::size_t size) {
   TakeCharacters(bytes, i, size);
 }
 
-void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
+std::size_t ChecksTracker::QuietPairs(const unsigned char* bytes, std::size_t size) const {
+  std::size_t i = 0;
+#if VELTOMA_KERNEL_SSE2
+  // Sixteen pairs at a time with the SSE2 kernel and the AVX2 one, whose processors have SSE2;
+  // the rules alone with the portable kernel.
+  if (wide_) {
+    while (i + 32 <= size) {
+      const unsigned quiet = QuietPairLanes(bytes + i);
+      if (quiet != 0xFFFF) return i + 2 * static_cast<std::size_t>(__builtin_ctz(~quiet));
+      i += 32;
+    }
+  }
+#endif
+  while (i + 1 < size && IsQuietPair(bytes[i], bytes[i + 1])) i += 2;
+  return i;
+}
+
+void ChecksTracker::QuietStretch(const unsigned char* from, std::int64_t n, bool pairs) {
+  const int first = pairs ? from[0] * 256 + from[1] : from[0];
+  if (run_ != RunSet::None) EndRun(first);
+  if (!inSentence_) StartSentence(At(line_, column_, ordinal_));
   const int k = limits_.endingLength;
+  const std::int64_t pushed = std::min<std::int64_t>(n, k);
+  const std::size_t width = pairs ? 2 : 1;
+  for (std::int64_t t = n - pushed; t < n; ++t) {
+    const unsigned char* at = from + static_cast<std::size_t>(t) * width;
+    endingRing_[endingCount_ % k] = pairs ? at[0] * 256 + at[1] : at[0];
+    ++endingCount_;
+  }
+  const unsigned char* last = from + static_cast<std::size_t>(n - 1) * width;
+  prev_ = pairs ? last[0] * 256 + last[1] : last[0];
+  prevClass_ = CharClass::None;
+  if (depth_ > 0) sentenceInRegion_ = true;
+  lineCounted_ = true;
+  column_ += n;
+  ordinal_ += n;
+  at_ += n;
+}
+
+void ChecksTracker::CommonMark(int c) {
+  // 、 or 。 after anything but itself, away from a line's start and a −: only what they change.
+  const RunSet set = c == kComma ? RunSet::Comma : RunSet::FullStop;
+  const StylePlace here = At(line_, column_, ordinal_);
+  EndRun(c);
+  run_ = set;
+  runAt_ = here;
+  runLength_ = 1;
+  UseForm(c == kComma ? FormPair::Comma : FormPair::Period, 0, here, 1);
+  if (inSentence_ && depth_ > 0) sentenceInRegion_ = true;
+  if (c == kFullStop && inSentence_ && prevClass_ == CharClass::None) EndSentence();
+  prevClass_ = c == kComma ? CharClass::Comma : CharClass::Terminator;
+  lineCounted_ = true;
+  prev_ = c;
+  prevAt_ = here;
+  ++column_;
+  ++ordinal_;
+  ++at_;
+}
+
+void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
     const unsigned b = bytes[i];
-    // Inside a sentence, with the line's indent known and nothing waiting on the next character,
-    // a stretch of quiet characters changes only the places and the ending.
-    if (indentKnown_ && inSentence_ && !minusPending_) {
-      std::size_t from = i;
-      std::int64_t n = 0;
-      bool pairs = false;
-      if (run_ == RunSet::None && b >= 0x80) {
-        while (i + 1 < size && IsQuietPair(bytes[i], bytes[i + 1])) i += 2;
-        n = static_cast<std::int64_t>((i - from) / 2);
-        pairs = true;
-      } else if (run_ == RunSet::None && IsQuietAscii(b)) {
-        while (i < size && IsQuietAscii(bytes[i])) ++i;
-        n = static_cast<std::int64_t>(i - from);
-      } else if (run_ == RunSet::AsciiLatin && IsAsciiLetter(static_cast<int>(b))) {
-        while (i < size && IsAsciiLetter(bytes[i])) ++i;
-        n = static_cast<std::int64_t>(i - from);
-        runLength_ += n;
-      }
-      if (n > 0) {
-        const std::int64_t pushed = std::min<std::int64_t>(n, k);
-        const std::size_t width = pairs ? 2 : 1;
-        for (std::int64_t t = n - pushed; t < n; ++t) {
-          const std::size_t at = from + static_cast<std::size_t>(t) * width;
-          endingRing_[endingCount_ % k] = pairs ? bytes[at] * 256 + bytes[at + 1] : bytes[at];
-          ++endingCount_;
+    // With the line's indent known and no − waiting, a stretch of quiet characters changes only
+    // the places, the run and sentence before it and the ending; 、 and 。 take a short path.
+    if (indentKnown_ && !minusPending_) {
+      if (b >= 0x80) {
+        const std::size_t end = i + QuietPairs(bytes + i, size - i);
+        if (end > i) {
+          QuietStretch(bytes + i, static_cast<std::int64_t>((end - i) / 2), true);
+          i = end;
+          continue;
         }
-        const std::size_t last = i - width;
-        prev_ = pairs ? bytes[last] * 256 + bytes[last + 1] : bytes[last];
-        prevClass_ = CharClass::None;
-        if (depth_ > 0) sentenceInRegion_ = true;
-        lineCounted_ = true;
-        column_ += n;
-        ordinal_ += n;
-        at_ += n;
+        if (b == 0x81 && i + 1 < size) {
+          const int c = 0x8100 | bytes[i + 1];
+          if ((c == kComma || c == kFullStop) && prev_ != c) {
+            CommonMark(c);
+            i += 2;
+            continue;
+          }
+        }
+      } else if (IsQuietAscii(b)) {
+        std::size_t end = i;
+        while (end < size && IsQuietAscii(bytes[end])) ++end;
+        QuietStretch(bytes + i, static_cast<std::int64_t>(end - i), false);
+        i = end;
+        continue;
+      } else if (run_ == RunSet::AsciiLatin && inSentence_ && IsAsciiLetter(static_cast<int>(b))) {
+        std::size_t end = i;
+        while (end < size && IsAsciiLetter(bytes[end])) ++end;
+        const auto n = static_cast<std::int64_t>(end - i);
+        runLength_ += n;
+        run_ = RunSet::None;  // the run goes on: QuietStretch must not end it
+        QuietStretch(bytes + i, n, false);
+        run_ = RunSet::AsciiLatin;
+        i = end;
         continue;
       }
     }

@@ -169,17 +169,33 @@ class ChecksTracker {
   // Ends the run of same endings, reporting it when it is long.
   void EndEndingRun();
 
+  // Begins a sentence at the current character, which stands at `at`.
+  void StartSentence(StylePlace at);
+
+  // Ends the sentence being read at the current character, its terminator.
+  void EndSentence();
+
   // The ending of the sentence being read, as its number among the endings met.
   std::int32_t EndingNumber();
 
   // A line break, after the character before it.
   void LineBreak();
 
+  // The bytes of the quiet pairs (IsQuietPair) that begin the size bytes at bytes.
+  std::size_t QuietPairs(const unsigned char* bytes, std::size_t size) const;
+
+  // A stretch of n quiet characters at from, pairs or single bytes, after the current character.
+  void QuietStretch(const unsigned char* from, std::int64_t n, bool pairs);
+
+  // 、 or 。 (code c) after a character other than itself, with the line's indent known.
+  void CommonMark(int c);
+
   // Characters from bytes[i] on, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
 
   CheckLimits limits_;
   std::size_t keep_;
+  bool wide_ = false;  // the quiet pairs are looked for sixteen at a time
   StyleLocate locate_ = nullptr;
   void* locateContext_ = nullptr;
   ChecksResult result_;
@@ -229,10 +245,12 @@ class ChecksTracker {
   std::unordered_map<std::string, std::int32_t> endingNumbers_;  // each ending met
   std::vector<std::string> endingTexts_;                         // by number
   std::vector<std::int64_t> endingCounts_;                       // narration sentences, by number
-  std::int32_t endingRun_ = -1;        // the ending of the run; -1 for none
-  std::int64_t endingRunLength_ = 0;   // its sentences
-  StylePlace endingRunAt_{0, 0};       // where its first sentence began
-  std::int64_t endingRunStartAt_ = 0;  // the characters before it
-  std::int64_t endingRunEndAt_ = 0;    // the characters before its last terminator
-  std::string endingScratch_;          // the ending being formed
+  std::int32_t endingRun_ = -1;               // the ending of the run; -1 for none
+  std::int64_t endingRunLength_ = 0;          // its sentences
+  StylePlace endingRunAt_{0, 0};              // where its first sentence began
+  std::int64_t endingRunStartAt_ = 0;         // the characters before it
+  std::int64_t endingRunEndAt_ = 0;           // the characters before its last terminator
+  std::string endingScratch_;                 // the ending being formed
+  std::vector<std::int32_t> oneCharEndings_;  // one-character endings: each code's number, -1
+                                              // for none yet
 };
