@@ -1,6 +1,7 @@
 #include "analysis/manuscript_checks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -64,7 +65,7 @@ constexpr int kFullStop = 0x8142;
 
 #if VELTOMA_KERNEL_SSE2
 // Byte lanes: all ones where low <= b <= high, by InRange's wrap-around with unsigned saturation.
-__m128i BytesInRange(__m128i b, int low, int high) {
+inline __attribute__((always_inline)) __m128i BytesInRange(__m128i b, int low, int high) {
   const __m128i base = _mm_set1_epi8(static_cast<char>(low));
   const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
   return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(b, base), span), _mm_setzero_si128());
@@ -72,7 +73,7 @@ __m128i BytesInRange(__m128i b, int low, int high) {
 
 // One bit a pair of the 16 pairs of the 32 bytes at bytes: whether it is quiet, as IsQuietPair
 // tells it.
-unsigned QuietPairLanes(const unsigned char* bytes) {
+inline __attribute__((always_inline)) unsigned QuietPairLanes(const unsigned char* bytes) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
   const __m128i byte = _mm_set1_epi16(0xFF);
@@ -86,6 +87,31 @@ unsigned QuietPairLanes(const unsigned char* bytes) {
   const __m128i badTrail = _mm_or_si128(_mm_cmpeq_epi8(trails, _mm_set1_epi8(0x0D)),
                                         _mm_cmpeq_epi8(trails, _mm_set1_epi8(0x1A)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(badTrail, quietLead)));
+}
+
+// The lanes of 16 pairs that the stretches take: quiet pairs, 、 and 。.
+struct PairLanes {
+  unsigned quiet;
+  unsigned commas;
+  unsigned stops;
+};
+
+inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned char* bytes) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+  // 、 and 。 as 16-bit lanes: 0x81 then 0x41 or 0x42, the lead byte first in memory.
+  const __m128i comma = _mm_set1_epi16(0x4181);
+  const __m128i stop = _mm_set1_epi16(0x4281);
+  const __m128i commas = _mm_packs_epi16(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(high, comma));
+  const __m128i stops = _mm_packs_epi16(_mm_cmpeq_epi16(low, stop), _mm_cmpeq_epi16(high, stop));
+  return PairLanes{QuietPairLanes(bytes), static_cast<unsigned>(_mm_movemask_epi8(commas)),
+                   static_cast<unsigned>(_mm_movemask_epi8(stops))};
+}
+
+// The code of the pair in lane `lane` of bytes.
+int PairCode(const unsigned char* bytes, int lane) {
+  const std::size_t at = std::size_t{2} * static_cast<std::size_t>(lane);
+  return bytes[at] * 256 + bytes[at + 1];
 }
 #endif
 
@@ -505,9 +531,128 @@ void ChecksTracker::CommonMark(int c) {
   ++at_;
 }
 
+#if VELTOMA_KERNEL_SSE2
+void ChecksTracker::PushEnding(const unsigned char* bytes, unsigned quiet) {
+  // The last ending characters among the lanes of quiet, in text order.
+  const int k = limits_.endingLength;
+  if (quiet == 0) return;
+  if (k == 1) {
+    endingRing_[0] = PairCode(bytes, 31 - __builtin_clz(quiet));
+    ++endingCount_;
+    return;
+  }
+  int lanes[10];
+  int count = 0;
+  for (; quiet != 0 && count < k; ++count) {
+    const int lane = 31 - __builtin_clz(quiet);
+    lanes[count] = lane;
+    quiet &= ~(1U << lane);
+  }
+  for (int j = count - 1; j >= 0; --j) {
+    endingRing_[endingCount_ % k] = PairCode(bytes, lanes[j]);
+    ++endingCount_;
+  }
+}
+
+std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned available) {
+  const PairLanes classes = ClassifyPairs(bytes);
+  int n = __builtin_ctz(~(classes.quiet | classes.commas | classes.stops) | (~0U << available));
+  if (n == 0) return 0;
+  // A mark after itself makes a run that the rules look at: the stretch stops before it.
+  const unsigned commas = classes.commas;
+  const unsigned stops = classes.stops;
+  const unsigned doubled = (commas & ((commas << 1) | static_cast<unsigned>(prev_ == kComma))) |
+                           (stops & ((stops << 1) | static_cast<unsigned>(prev_ == kFullStop)));
+  if (doubled != 0) n = std::min(n, __builtin_ctz(doubled));
+  if (n == 0) return 0;
+  const unsigned lanes = n == 32 ? ~0U : (1U << n) - 1;
+  const unsigned quiet = classes.quiet & lanes;
+  const unsigned commaLanes = commas & lanes;
+  const unsigned stopLanes = stops & lanes;
+
+  if (run_ != RunSet::None) EndRun(PairCode(bytes, 0));
+  // The sentences: one begins at a quiet lane when none goes on, and ends at a 。 after a quiet
+  // lane (or after a character of no class before lane 0).
+  const unsigned ends =
+      stopLanes & ((quiet << 1) | static_cast<unsigned>(prevClass_ == CharClass::None));
+  const std::int64_t baseAt = at_;
+  for (int from = 0;;) {
+    if (!inSentence_) {
+      const unsigned begins = quiet & (~0U << from);
+      if (begins == 0) break;
+      from = __builtin_ctz(begins);
+      at_ = baseAt + from;
+      StartSentence(StylePlace{line_, column_ + from});
+    }
+    if (depth_ > 0) sentenceInRegion_ = true;
+    const unsigned end = ends & (~0U << from);
+    const unsigned upTo = end != 0 ? (1U << __builtin_ctz(end)) - 1 : lanes;
+    PushEnding(bytes, quiet & upTo & (~0U << from));
+    if (end == 0) break;
+    const int e = __builtin_ctz(end);
+    at_ = baseAt + e;
+    EndSentence();
+    from = e + 1;
+    if (from >= n) break;
+  }
+  at_ = baseAt;
+
+  // The uses of 、 and 。, each place while there is room.
+  const auto use = [&](FormPair pair, unsigned marks) {
+    CheckPlaces& places = forms_[static_cast<int>(pair)][0];
+    for (unsigned m = marks; m != 0; m &= m - 1) ++places.count;  // few a stretch
+    for (; marks != 0 && places.kept.size() < keep_; marks &= marks - 1) {
+      const int lane = __builtin_ctz(marks);
+      places.kept.push_back(
+          CheckPlace{Clamped(line_), Clamped(column_ + lane), 1, static_cast<std::uint32_t>(pair)});
+    }
+  };
+  if (commaLanes != 0) use(FormPair::Comma, commaLanes);
+  if (stopLanes != 0) use(FormPair::Period, stopLanes);
+
+  const int last = n - 1;
+  prev_ = PairCode(bytes, last);
+  const unsigned lastBit = 1U << last;
+  if ((commaLanes & lastBit) != 0 || (stopLanes & lastBit) != 0) {
+    const StylePlace at{line_, column_ + last};
+    prevAt_ = at;
+    run_ = prev_ == kComma ? RunSet::Comma : RunSet::FullStop;
+    runAt_ = at;
+    runLength_ = 1;
+    prevClass_ = prev_ == kComma ? CharClass::Comma : CharClass::Terminator;
+  } else {
+    prevClass_ = CharClass::None;
+  }
+  lineCounted_ = true;
+  column_ += n;
+  ordinal_ += n;
+  at_ += n;
+  return std::size_t{2} * static_cast<std::size_t>(n);
+}
+#endif
+
 void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
     const unsigned b = bytes[i];
+#if VELTOMA_KERNEL_SSE2
+    // Sixteen pairs at a time, without places to move: the last bytes of the block through a
+    // copy with zeros after them, which stop a stretch.
+    if (wide_ && locate_ == nullptr && indentKnown_ && !minusPending_ && b >= 0x80) {
+      const unsigned char* at = bytes + i;
+      unsigned char tail[32];
+      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 32));
+      if (available < 32) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, at, available);
+        at = tail;
+      }
+      const std::size_t taken = PairStretch(at, available / 2);
+      if (taken > 0) {
+        i += taken;
+        continue;
+      }
+    }
+#endif
     // With the line's indent known and no − waiting, a stretch of quiet characters changes only
     // the places, the run and sentence before it and the ending; 、 and 。 take a short path.
     if (indentKnown_ && !minusPending_) {

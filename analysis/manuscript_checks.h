@@ -190,6 +190,14 @@ class ChecksTracker {
   // 、 or 。 (code c) after a character other than itself, with the line's indent known.
   void CommonMark(int c);
 
+  // Pushes the codes of the pairs in the lanes of quiet at bytes, the last of them, on the ending.
+  void PushEnding(const unsigned char* bytes, unsigned quiet);
+
+  // The quiet pairs, 、 and 。 that begin the 16 of the 32 bytes at bytes, of which the first
+  // `available` (0-16) pairs are the text's, all at once, as long as no mark follows itself;
+  // returns the bytes taken, 0 when the first pair is none of them.
+  std::size_t PairStretch(const unsigned char* bytes, unsigned available);
+
   // Characters from bytes[i] on, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
 
