@@ -489,9 +489,17 @@ std::size_t ChecksTracker::QuietPairs(const unsigned char* bytes, std::size_t si
   return i;
 }
 
-void ChecksTracker::QuietStretch(const unsigned char* from, std::int64_t n, bool pairs) {
+void ChecksTracker::QuietStretch(const unsigned char* from, std::int64_t n, bool pairs,
+                                 RunSet set) {
   const int first = pairs ? from[0] * 256 + from[1] : from[0];
-  if (run_ != RunSet::None) EndRun(first);
+  if (set != run_) {
+    EndRun(first);
+    if (set != RunSet::None) {
+      run_ = set;
+      runAt_ = At(line_, column_, ordinal_);
+    }
+  }
+  if (set != RunSet::None) runLength_ += n;
   if (!inSentence_) StartSentence(At(line_, column_, ordinal_));
   const int k = limits_.endingLength;
   const std::int64_t pushed = std::min<std::int64_t>(n, k);
@@ -659,7 +667,7 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
       if (b >= 0x80) {
         const std::size_t end = i + QuietPairs(bytes + i, size - i);
         if (end > i) {
-          QuietStretch(bytes + i, static_cast<std::int64_t>((end - i) / 2), true);
+          QuietStretch(bytes + i, static_cast<std::int64_t>((end - i) / 2), true, RunSet::None);
           i = end;
           continue;
         }
@@ -674,20 +682,37 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
       } else if (IsQuietAscii(b)) {
         std::size_t end = i;
         while (end < size && IsQuietAscii(bytes[end])) ++end;
-        QuietStretch(bytes + i, static_cast<std::int64_t>(end - i), false);
+        QuietStretch(bytes + i, static_cast<std::int64_t>(end - i), false, RunSet::None);
         i = end;
         continue;
-      } else if (run_ == RunSet::AsciiLatin && inSentence_ && IsAsciiLetter(static_cast<int>(b))) {
+      } else if (IsAsciiLetter(static_cast<int>(b))) {
         std::size_t end = i;
         while (end < size && IsAsciiLetter(bytes[end])) ++end;
-        const auto n = static_cast<std::int64_t>(end - i);
-        runLength_ += n;
-        run_ = RunSet::None;  // the run goes on: QuietStretch must not end it
-        QuietStretch(bytes + i, n, false);
-        run_ = RunSet::AsciiLatin;
+        QuietStretch(bytes + i, static_cast<std::int64_t>(end - i), false, RunSet::AsciiLatin);
+        i = end;
+        continue;
+      } else if (InRange(static_cast<int>(b), 0x30, 0x39)) {
+        std::size_t end = i;
+        while (end < size && InRange(bytes[end], 0x30, 0x39)) ++end;
+        QuietStretch(bytes + i, static_cast<std::int64_t>(end - i), false, RunSet::AsciiDigits);
         i = end;
         continue;
       }
+    }
+    if (lineOpen_ && !minusPending_ && b == 0x20) {
+      // Spaces, which leave the indent undecided: no class, not counted, on no run, in no ending.
+      std::size_t end = i;
+      while (end < size && bytes[end] == 0x20) ++end;
+      if (run_ != RunSet::None) EndRun(0x20);
+      if (inSentence_ && depth_ > 0) sentenceInRegion_ = true;
+      prevClass_ = CharClass::None;
+      prev_ = 0x20;
+      const auto n = static_cast<std::int64_t>(end - i);
+      column_ += n;
+      ordinal_ += n;
+      at_ += n;
+      i = end;
+      continue;
     }
     int c = bytes[i++];
     if (c == 0x0D) continue;

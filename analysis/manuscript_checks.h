@@ -184,8 +184,9 @@ class ChecksTracker {
   // The bytes of the quiet pairs (IsQuietPair) that begin the size bytes at bytes.
   std::size_t QuietPairs(const unsigned char* bytes, std::size_t size) const;
 
-  // A stretch of n quiet characters at from, pairs or single bytes, after the current character.
-  void QuietStretch(const unsigned char* from, std::int64_t n, bool pairs);
+  // A stretch of n characters at from, pairs or single bytes, counted, of no class and no
+  // bracket, all of one set (quiet ones of RunSet::None), from the current character on.
+  void QuietStretch(const unsigned char* from, std::int64_t n, bool pairs, RunSet set);
 
   // 、 or 。 (code c) after a character other than itself, with the line's indent known.
   void CommonMark(int c);
