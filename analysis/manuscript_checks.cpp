@@ -59,7 +59,8 @@ inline bool IsQuietAscii(unsigned b) {
          b != '>';
 }
 
-// 、 and 。
+// 、 。 ー
+constexpr int kProlonged = 0x815B;
 constexpr int kComma = 0x8141;
 constexpr int kFullStop = 0x8142;
 
@@ -89,11 +90,13 @@ inline __attribute__((always_inline)) unsigned QuietPairLanes(const unsigned cha
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(badTrail, quietLead)));
 }
 
-// The lanes of 16 pairs that the stretches take: quiet pairs, 、 and 。.
+// The lanes of 16 pairs that the stretches take: quiet pairs, 、 。 ー and 　.
 struct PairLanes {
   unsigned quiet;
   unsigned commas;
   unsigned stops;
+  unsigned prolonged;
+  unsigned spaces;
 };
 
 inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned char* bytes) {
@@ -104,8 +107,14 @@ inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned cha
   const __m128i stop = _mm_set1_epi16(0x4281);
   const __m128i commas = _mm_packs_epi16(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(high, comma));
   const __m128i stops = _mm_packs_epi16(_mm_cmpeq_epi16(low, stop), _mm_cmpeq_epi16(high, stop));
+  const __m128i bar = _mm_set1_epi16(0x5B81);
+  const __m128i space = _mm_set1_epi16(0x4081);
+  const __m128i bars = _mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar));
+  const __m128i spaces = _mm_packs_epi16(_mm_cmpeq_epi16(low, space), _mm_cmpeq_epi16(high, space));
   return PairLanes{QuietPairLanes(bytes), static_cast<unsigned>(_mm_movemask_epi8(commas)),
-                   static_cast<unsigned>(_mm_movemask_epi8(stops))};
+                   static_cast<unsigned>(_mm_movemask_epi8(stops)),
+                   static_cast<unsigned>(_mm_movemask_epi8(bars)),
+                   static_cast<unsigned>(_mm_movemask_epi8(spaces))};
 }
 
 // The code of the pair in lane `lane` of bytes.
@@ -564,29 +573,42 @@ void ChecksTracker::PushEnding(const unsigned char* bytes, unsigned quiet) {
 
 std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned available) {
   const PairLanes classes = ClassifyPairs(bytes);
-  int n = __builtin_ctz(~(classes.quiet | classes.commas | classes.stops) | (~0U << available));
+  int n = __builtin_ctz(
+      ~(classes.quiet | classes.commas | classes.stops | classes.prolonged | classes.spaces) |
+      (~0U << available));
   if (n == 0) return 0;
   // A mark after itself makes a run that the rules look at: the stretch stops before it.
   const unsigned commas = classes.commas;
   const unsigned stops = classes.stops;
+  const unsigned bars = classes.prolonged;
   const unsigned doubled = (commas & ((commas << 1) | static_cast<unsigned>(prev_ == kComma))) |
-                           (stops & ((stops << 1) | static_cast<unsigned>(prev_ == kFullStop)));
+                           (stops & ((stops << 1) | static_cast<unsigned>(prev_ == kFullStop))) |
+                           (bars & ((bars << 1) | static_cast<unsigned>(prev_ == kProlonged)));
   if (doubled != 0) n = std::min(n, __builtin_ctz(doubled));
   if (n == 0) return 0;
   const unsigned lanes = n == 32 ? ~0U : (1U << n) - 1;
-  const unsigned quiet = classes.quiet & lanes;
   const unsigned commaLanes = commas & lanes;
   const unsigned stopLanes = stops & lanes;
+  const unsigned barLanes = bars & lanes;
+  const unsigned spaceLanes = classes.spaces & lanes;
+  // The words: counted characters of no class, which begin sentences and form endings.
+  const unsigned words = (classes.quiet | bars) & lanes;
+  const unsigned counted = lanes & ~spaceLanes;
 
   if (run_ != RunSet::None) EndRun(PairCode(bytes, 0));
-  // The sentences: one begins at a quiet lane when none goes on, and ends at a 。 after a quiet
-  // lane (or after a character of no class before lane 0).
-  const unsigned ends =
-      stopLanes & ((quiet << 1) | static_cast<unsigned>(prevClass_ == CharClass::None));
+  // The line's first character other than spaces decides its indent.
+  if (!indentKnown_ && counted != 0) {
+    indentKnown_ = true;
+    if (lineFirst_ != 0x8140 && !IsOpening(lineFirst_)) Add(CheckRule::Indent, lineFirstAt_, 1);
+  }
+  // The sentences: one begins at a word when none goes on, and ends at a 。 after a character of
+  // no class (a word or a space in the lane before, or before lane 0 as the class carried tells).
+  const unsigned ends = stopLanes & (((words | spaceLanes) << 1) |
+                                     static_cast<unsigned>(prevClass_ == CharClass::None));
   const std::int64_t baseAt = at_;
   for (int from = 0;;) {
     if (!inSentence_) {
-      const unsigned begins = quiet & (~0U << from);
+      const unsigned begins = words & (~0U << from);
       if (begins == 0) break;
       from = __builtin_ctz(begins);
       at_ = baseAt + from;
@@ -595,7 +617,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
     if (depth_ > 0) sentenceInRegion_ = true;
     const unsigned end = ends & (~0U << from);
     const unsigned upTo = end != 0 ? (1U << __builtin_ctz(end)) - 1 : lanes;
-    PushEnding(bytes, quiet & upTo & (~0U << from));
+    PushEnding(bytes, words & upTo & (~0U << from));
     if (end == 0) break;
     const int e = __builtin_ctz(end);
     at_ = baseAt + e;
@@ -605,7 +627,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   }
   at_ = baseAt;
 
-  // The uses of 、 and 。, each place while there is room.
+  // The uses of 、 。 and ー, each place while there is room.
   const auto use = [&](FormPair pair, unsigned marks) {
     CheckPlaces& places = forms_[static_cast<int>(pair)][0];
     for (unsigned m = marks; m != 0; m &= m - 1) ++places.count;  // few a stretch
@@ -617,21 +639,24 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   };
   if (commaLanes != 0) use(FormPair::Comma, commaLanes);
   if (stopLanes != 0) use(FormPair::Period, stopLanes);
+  if (barLanes != 0) use(FormPair::Choonpu, barLanes);
 
   const int last = n - 1;
   prev_ = PairCode(bytes, last);
   const unsigned lastBit = 1U << last;
-  if ((commaLanes & lastBit) != 0 || (stopLanes & lastBit) != 0) {
-    const StylePlace at{line_, column_ + last};
-    prevAt_ = at;
-    run_ = prev_ == kComma ? RunSet::Comma : RunSet::FullStop;
+  const StylePlace at{line_, column_ + last};
+  if (((commaLanes | stopLanes | barLanes) & lastBit) != 0) {
+    run_ = prev_ == kComma      ? RunSet::Comma
+           : prev_ == kFullStop ? RunSet::FullStop
+                                : RunSet::Choonpu;
     runAt_ = at;
     runLength_ = 1;
-    prevClass_ = prev_ == kComma ? CharClass::Comma : CharClass::Terminator;
-  } else {
-    prevClass_ = CharClass::None;
   }
-  lineCounted_ = true;
+  if (prev_ == kComma || prev_ == kFullStop) prevAt_ = at;
+  prevClass_ = prev_ == kComma      ? CharClass::Comma
+               : prev_ == kFullStop ? CharClass::Terminator
+                                    : CharClass::None;
+  if (counted != 0) lineCounted_ = true;
   column_ += n;
   ordinal_ += n;
   at_ += n;
@@ -645,7 +670,7 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
 #if VELTOMA_KERNEL_SSE2
     // Sixteen pairs at a time, without places to move: the last bytes of the block through a
     // copy with zeros after them, which stop a stretch.
-    if (wide_ && locate_ == nullptr && indentKnown_ && !minusPending_ && b >= 0x80) {
+    if (wide_ && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x80) {
       const unsigned char* at = bytes + i;
       unsigned char tail[32];
       const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 32));
