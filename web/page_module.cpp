@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -45,7 +47,8 @@ nlohmann::json CheckPlacesJson(const ChecksResult& checks, CheckRules rules) {
   for (int r = 0; r < kCheckRules; ++r) {
     const auto rule = static_cast<CheckRule>(r);
     if (!HasRule(rules, rule)) continue;
-    nlohmann::json list = nlohmann::json::array();
+    std::vector<std::array<std::uint32_t, 3>> list;
+    list.reserve(checks.places[r].kept.size());
     for (const CheckPlace& p : checks.places[r].kept) list.push_back({p.line, p.column, p.length});
     places[CheckRuleName(rule)] = list;
   }

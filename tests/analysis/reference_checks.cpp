@@ -290,7 +290,8 @@ VELTOMA_NOT_COVERED ReferenceChecks ReferenceChecksOf(const std::string& fileByt
   }
   endRun();
   std::vector<EndingCount> endings;
-  for (const auto& [text_, count] : counts) endings.push_back(EndingCount{text_, count});
+  endings.reserve(counts.size());
+  for (const auto& [name, count] : counts) endings.push_back(EndingCount{name, count});
   std::stable_sort(endings.begin(), endings.end(),
                    [](const EndingCount& a, const EndingCount& b) { return a.count > b.count; });
   if (endings.size() > kEndingsListed) endings.resize(kEndingsListed);
