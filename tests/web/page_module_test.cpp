@@ -13,7 +13,7 @@ namespace {
 
 TEST(PageModule, ChecksAsTheCommandLineTakesThem) {
   TempFile file(ShiftJis("あ……い…\n　う。。"));
-  const auto report = nlohmann::json::parse(
+  const auto report = nlohmann::ordered_json::parse(
       veltoma_measure(file.path(), 0, 0, "--check=odd-ellipsis,doubled-punct"));
   EXPECT_EQ(report["checks"].dump(), R"({"odd-ellipsis":[[1,5]],"doubled-punct":[[2,3]]})");
   const auto details = nlohmann::json::parse(veltoma_details());
