@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "cli/names.h"
+
 namespace {
 
 constexpr const char* kRuleNames[kCheckRules] = {
@@ -118,7 +120,10 @@ void AppendChecksJson(const ChecksResult& checks, CheckRules rules, std::string&
         out += ',';
         out += Number(p.detail);
         out += ',';
-        out += nlohmann::ordered_json(ShiftJisToUtf8(checks.runEndings[i])).dump();
+        // As the rest of the line: C1 controls escaped, anything ill formed replaced.
+        out += EscapeC1InJson(
+            nlohmann::ordered_json(ShiftJisToUtf8(checks.runEndings[i]))
+                .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
       } else if (rule == CheckRule::MixedForms) {
         out += ",\"";
         out += kPairNames[p.detail];
