@@ -294,6 +294,12 @@ void ChecksTracker::SentenceEnded(const Pending& sentence) {
   endingRunEndAt_ = sentence.endAt;
 }
 
+void ChecksTracker::DecideIndent() {
+  if (indentKnown_) return;
+  indentKnown_ = true;
+  if (lineFirst_ != 0x8140 && !IsOpening(lineFirst_)) Add(CheckRule::Indent, lineFirstAt_, 1);
+}
+
 void ChecksTracker::StartSentence(StylePlace at) {
   inSentence_ = true;
   sentenceAt_ = at;
@@ -407,10 +413,7 @@ void ChecksTracker::Character(int c) {
     lineFirst_ = c;
     lineFirstAt_ = Here();
   }
-  if (!indentKnown_ && !space) {
-    indentKnown_ = true;
-    if (lineFirst_ != 0x8140 && !IsOpening(lineFirst_)) Add(CheckRule::Indent, lineFirstAt_, 1);
-  }
+  if (!space) DecideIndent();
 
   // Sentences, as the style reads them, and the corner-bracket regions that make them dialogue.
   const CharClass cls = ClassOf(c);
@@ -501,6 +504,7 @@ std::size_t ChecksTracker::QuietPairs(const unsigned char* bytes, std::size_t si
 void ChecksTracker::QuietStretch(const unsigned char* from, std::int64_t n, bool pairs,
                                  RunSet set) {
   const int first = pairs ? from[0] * 256 + from[1] : from[0];
+  DecideIndent();
   if (set != run_) {
     EndRun(first);
     if (set != RunSet::None) {
@@ -532,6 +536,7 @@ void ChecksTracker::CommonMark(int c) {
   // 、 or 。 after anything but itself, away from a line's start and a −: only what they change.
   const RunSet set = c == kComma ? RunSet::Comma : RunSet::FullStop;
   const StylePlace here = At(line_, column_, ordinal_);
+  DecideIndent();
   EndRun(c);
   run_ = set;
   runAt_ = here;
@@ -597,10 +602,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
 
   if (run_ != RunSet::None) EndRun(PairCode(bytes, 0));
   // The line's first character other than spaces decides its indent.
-  if (!indentKnown_ && counted != 0) {
-    indentKnown_ = true;
-    if (lineFirst_ != 0x8140 && !IsOpening(lineFirst_)) Add(CheckRule::Indent, lineFirstAt_, 1);
-  }
+  if (counted != 0) DecideIndent();
   // The sentences: one begins at a word when none goes on, and ends at a 。 after a character of
   // no class (a word or a space in the lane before, or before lane 0 as the class carried tells).
   const unsigned ends = stopLanes & (((words | spaceLanes) << 1) |
@@ -686,9 +688,10 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
       }
     }
 #endif
-    // With the line's indent known and no − waiting, a stretch of quiet characters changes only
-    // the places, the run and sentence before it and the ending; 、 and 。 take a short path.
-    if (indentKnown_ && !minusPending_) {
+    // Inside a line and with no − waiting, a stretch of quiet characters changes only the
+    // places, the indent, the run and sentence before it and the ending; 、 and 。 take a short
+    // path.
+    if (lineOpen_ && !minusPending_) {
       if (b >= 0x80) {
         const std::size_t end = i + QuietPairs(bytes + i, size - i);
         if (end > i) {

@@ -169,6 +169,9 @@ class ChecksTracker {
   // Ends the run of same endings, reporting it when it is long.
   void EndEndingRun();
 
+  // A character other than a space on a line whose indent is not known yet decides it.
+  void DecideIndent();
+
   // Begins a sentence at the current character, which stands at `at`.
   void StartSentence(StylePlace at);
 
