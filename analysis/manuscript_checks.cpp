@@ -117,6 +117,30 @@ inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned cha
                    static_cast<unsigned>(_mm_movemask_epi8(spaces))};
 }
 
+// The lanes of 16 ASCII bytes that the ASCII stretches take: letters, spaces and the quiet rest.
+struct AsciiLanes {
+  unsigned letters;
+  unsigned spaces;
+  unsigned quiet;  // as IsQuietAscii tells
+};
+
+inline __attribute__((always_inline)) AsciiLanes ClassifyAscii(const unsigned char* bytes) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+  const __m128i letters = _mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'));
+  const __m128i digits = BytesInRange(b, '0', '9');
+  const __m128i loud = _mm_or_si128(
+      _mm_or_si128(_mm_or_si128(is('!'), is('?')), _mm_or_si128(is(','), is('('))),
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is(')'), is('[')), _mm_or_si128(is(']'), is('{'))),
+                   _mm_or_si128(_mm_or_si128(is('}'), is('<')), is('>'))));
+  const __m128i printable = BytesInRange(b, 0x21, 0x7E);
+  const __m128i quiet =
+      _mm_andnot_si128(_mm_or_si128(_mm_or_si128(letters, digits), loud), printable);
+  return AsciiLanes{static_cast<unsigned>(_mm_movemask_epi8(letters)),
+                    static_cast<unsigned>(_mm_movemask_epi8(is(' '))),
+                    static_cast<unsigned>(_mm_movemask_epi8(quiet))};
+}
+
 // The code of the pair in lane `lane` of bytes.
 int PairCode(const unsigned char* bytes, int lane) {
   const std::size_t at = std::size_t{2} * static_cast<std::size_t>(lane);
@@ -666,6 +690,76 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
 }
 #endif
 
+std::size_t ChecksTracker::AsciiStretch(const unsigned char* bytes, unsigned available) {
+  const AsciiLanes classes = ClassifyAscii(bytes);
+  const int n =
+      __builtin_ctz(~(classes.letters | classes.spaces | classes.quiet) | (~0U << available));
+  if (n == 0) return 0;
+  const unsigned lanes = (1U << n) - 1;
+  const unsigned letters = classes.letters & lanes;
+  const unsigned counted = (letters | classes.quiet) & lanes;
+
+  // The run carried in goes on over the letters at lane 0, or ends there.
+  const bool carried = run_ == RunSet::AsciiLatin && (letters & 1U) != 0;
+  if (!carried && run_ != RunSet::None) EndRun(bytes[0]);
+  if (counted != 0) DecideIndent();
+  // A sentence begins at the first counted lane when none goes on; none ends here.
+  if (!inSentence_ && counted != 0) {
+    const int from = __builtin_ctz(counted);
+    const std::int64_t baseAt = at_;
+    at_ = baseAt + from;
+    StartSentence(StylePlace{line_, column_ + from});
+    at_ = baseAt;
+  }
+  if (inSentence_ && depth_ > 0) sentenceInRegion_ = true;
+  // The ending: the last counted lanes.
+  if (counted != 0) {
+    const int k = limits_.endingLength;
+    unsigned left = counted;
+    int chosen[10];
+    int count = 0;
+    for (; left != 0 && count < k; ++count) {
+      const int lane = 31 - __builtin_clz(left);
+      chosen[count] = lane;
+      left &= ~(1U << lane);
+    }
+    for (int j = count - 1; j >= 0; --j) {
+      endingRing_[endingCount_ % k] = bytes[chosen[j]];
+      ++endingCount_;
+    }
+    lineCounted_ = true;
+  }
+  // The runs of letters: each that ends inside is a use of the ASCII form; the last goes on.
+  unsigned starts = letters & ~((letters << 1) | static_cast<unsigned>(carried));
+  CheckPlaces& uses = forms_[static_cast<int>(FormPair::Latin)][0];
+  if (carried) {  // it ends at the first lane that is no letter, if there is one
+    const int length = __builtin_ctz(~letters);  // its letters here
+    runLength_ += length;
+    if (length < n) EndRun(bytes[length]);
+  }
+  for (; starts != 0; starts &= starts - 1) {
+    const int first = __builtin_ctz(starts);
+    const int length = __builtin_ctz(~(letters >> first));
+    if (first + length < n) {
+      ++uses.count;
+      if (uses.kept.size() < keep_) {
+        uses.kept.push_back(CheckPlace{Clamped(line_), Clamped(column_ + first), Clamped(length),
+                                       static_cast<std::uint32_t>(FormPair::Latin)});
+      }
+    } else {  // the last lane's run goes on into the next stretch
+      run_ = RunSet::AsciiLatin;
+      runAt_ = StylePlace{line_, column_ + first};
+      runLength_ = length;
+    }
+  }
+  prev_ = bytes[n - 1];
+  prevClass_ = CharClass::None;
+  column_ += n;
+  ordinal_ += n;
+  at_ += n;
+  return static_cast<std::size_t>(n);
+}
+
 void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
     const unsigned b = bytes[i];
@@ -682,6 +776,24 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
         at = tail;
       }
       const std::size_t taken = PairStretch(at, available / 2);
+      if (taken > 0) {
+        i += taken;
+        continue;
+      }
+    }
+#endif
+#if VELTOMA_KERNEL_SSE2
+    // ASCII letters, spaces and the quiet rest sixteen at a time, in the same way.
+    if (wide_ && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x20 && b < 0x7F) {
+      const unsigned char* at = bytes + i;
+      unsigned char tail[16];
+      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 16));
+      if (available < 16) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, at, available);
+        at = tail;
+      }
+      const std::size_t taken = AsciiStretch(at, available);
       if (taken > 0) {
         i += taken;
         continue;

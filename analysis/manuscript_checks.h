@@ -202,6 +202,11 @@ class ChecksTracker {
   // returns the bytes taken, 0 when the first pair is none of them.
   std::size_t PairStretch(const unsigned char* bytes, unsigned available);
 
+  // The ASCII letters, spaces and quiet bytes (IsQuietAscii) that begin the 16 bytes at bytes, of
+  // which the first `available` (1-16) are the text's, all at once; returns the bytes taken, 0
+  // when the first is none of them.
+  std::size_t AsciiStretch(const unsigned char* bytes, unsigned available);
+
   // Characters from bytes[i] on, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
 

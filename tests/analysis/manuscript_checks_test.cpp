@@ -214,15 +214,32 @@ TEST(ManuscriptChecks, KeepsOnlyTheFirstPlacesButCountsAll) {
 
 // Generated texts of the characters that the rules single out, with quiet stretches between.
 TEST(ManuscriptChecksReference, GeneratedTextsAgree) {
-  const char* const pieces[] = {"あ",   "漢", "カ", "ー", "ｰ",    "・",         "･",
-                                "…",    "―",  "。", "、", "，",   "．",         "！",
-                                "？",   "!",  "?",  "「", "」",   "｢",          "｣",
-                                "『",   "』", "（", ")",  "−",    "３",         "1",
-                                "五",   "a",  "Ｚ", "ｚ", " ",    "　",         "\n",
-                                "\r\n", "\r", ".",  "-",  "\x82", "\x82\r\xA0", "あいうえお漢字",
-                                "abc"};
+  const char* const pieces[] = {"あ",         "漢",
+                                "カ",         "ー",
+                                "ｰ",          "・",
+                                "･",          "…",
+                                "―",          "。",
+                                "、",         "，",
+                                "．",         "！",
+                                "？",         "!",
+                                "?",          "「",
+                                "」",         "｢",
+                                "｣",          "『",
+                                "』",         "（",
+                                ")",          "−",
+                                "３",         "1",
+                                "五",         "a",
+                                "Ｚ",         "ｚ",
+                                " ",          "　",
+                                "\n",         "\r\n",
+                                "\r",         ".",
+                                "-",          "\x82",
+                                "\x82\r\xA0", "あいうえお漢字",
+                                "abc",        "abcdefghijklmnopqrstu",
+                                "    ",       "x-y.z",
+                                "ー・",       "。」"};
   std::mt19937 random(28);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     std::string text;
     const int length = static_cast<int>(random() % 300);
     for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
