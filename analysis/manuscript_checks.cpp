@@ -61,6 +61,7 @@ inline bool IsQuietAscii(unsigned b) {
 
 // 、 。 ー
 constexpr int kProlonged = 0x815B;
+constexpr int kInterpunct = 0x8145;
 constexpr int kComma = 0x8141;
 constexpr int kFullStop = 0x8142;
 
@@ -90,31 +91,56 @@ inline __attribute__((always_inline)) unsigned QuietPairLanes(const unsigned cha
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(badTrail, quietLead)));
 }
 
-// The lanes of 16 pairs that the stretches take: quiet pairs, 、 。 ー and 　.
+// The lanes of 16 pairs that the stretches take, one bit a pair each.
 struct PairLanes {
-  unsigned quiet;
-  unsigned commas;
-  unsigned stops;
-  unsigned prolonged;
-  unsigned spaces;
+  unsigned quiet;      // IsQuietPair
+  unsigned commas;     // 、
+  unsigned stops;      // 。
+  unsigned prolonged;  // ー
+  unsigned dots;       // ・
+  unsigned ellipses;   // …
+  unsigned dashes;     // ―
+  unsigned marks;      // ！ ？
+  unsigned exclaims;   // ！
+  unsigned opening;    // the opening brackets but 「
+  unsigned closing;    // the closing brackets but 」
+  unsigned spaces;     // 　
 };
 
 inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned char* bytes) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
-  // 、 and 。 as 16-bit lanes: 0x81 then 0x41 or 0x42, the lead byte first in memory.
-  const __m128i comma = _mm_set1_epi16(0x4181);
-  const __m128i stop = _mm_set1_epi16(0x4281);
-  const __m128i commas = _mm_packs_epi16(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(high, comma));
-  const __m128i stops = _mm_packs_epi16(_mm_cmpeq_epi16(low, stop), _mm_cmpeq_epi16(high, stop));
-  const __m128i bar = _mm_set1_epi16(0x5B81);
-  const __m128i space = _mm_set1_epi16(0x4081);
-  const __m128i bars = _mm_packs_epi16(_mm_cmpeq_epi16(low, bar), _mm_cmpeq_epi16(high, bar));
-  const __m128i spaces = _mm_packs_epi16(_mm_cmpeq_epi16(low, space), _mm_cmpeq_epi16(high, space));
-  return PairLanes{QuietPairLanes(bytes), static_cast<unsigned>(_mm_movemask_epi8(commas)),
-                   static_cast<unsigned>(_mm_movemask_epi8(stops)),
-                   static_cast<unsigned>(_mm_movemask_epi8(bars)),
-                   static_cast<unsigned>(_mm_movemask_epi8(spaces))};
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i leads = _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(high, byte));
+  const __m128i trails = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  // The trails of the pairs that begin with 0x81, the punctuation; 0 for the others, which none
+  // of the codes below has.
+  const __m128i of81 =
+      _mm_and_si128(trails, _mm_cmpeq_epi8(leads, _mm_set1_epi8(static_cast<char>(0x81))));
+  const auto is = [&](int trail) {
+    return _mm_cmpeq_epi8(of81, _mm_set1_epi8(static_cast<char>(trail)));
+  };
+  const auto bits = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
+  PairLanes lanes{};
+  lanes.quiet = QuietPairLanes(bytes);
+  lanes.commas = bits(is(0x41));
+  lanes.stops = bits(is(0x42));
+  lanes.prolonged = bits(is(0x5B));
+  lanes.dots = bits(is(0x45));
+  lanes.ellipses = bits(is(0x63));
+  lanes.dashes = bits(is(0x5C));
+  lanes.exclaims = bits(is(0x49));
+  lanes.marks = lanes.exclaims | bits(is(0x48));
+  // 『 （ 【 〈 《 〔 ［ ｛ ＜ “ ‘ and 』 ） 】 〉 》 〕 ］ ｝ ＞ ” ’: 0x8165-0x817A but 「 」 and
+  // the codes between that are none, and ＜ ＞.
+  const __m128i brackets =
+      _mm_or_si128(BytesInRange(of81, 0x65, 0x74), BytesInRange(of81, 0x77, 0x7A));
+  const __m128i odd = _mm_cmpeq_epi8(_mm_and_si128(of81, _mm_set1_epi8(1)), _mm_set1_epi8(1));
+  // Within 0x65-0x7A the opening brackets have odd trails and the closing ones even trails.
+  lanes.opening = bits(_mm_or_si128(_mm_and_si128(brackets, odd), is(0x83)));
+  lanes.closing = bits(_mm_or_si128(_mm_andnot_si128(odd, brackets), is(0x84)));
+  lanes.spaces = bits(is(0x40));
+  return lanes;
 }
 
 // The lanes of 16 ASCII bytes that the ASCII stretches take: letters, spaces and the quiet rest.
@@ -601,42 +627,70 @@ void ChecksTracker::PushEnding(const unsigned char* bytes, unsigned quiet) {
 }
 
 std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned available) {
-  const PairLanes classes = ClassifyPairs(bytes);
-  int n = __builtin_ctz(
-      ~(classes.quiet | classes.commas | classes.stops | classes.prolonged | classes.spaces) |
-      (~0U << available));
+  const PairLanes c = ClassifyPairs(bytes);
+  const unsigned taken = c.quiet | c.commas | c.stops | c.prolonged | c.dots | c.ellipses |
+                         c.dashes | c.marks | c.opening | c.closing | c.spaces;
+  int n = __builtin_ctz(~taken | (~0U << available));
   if (n == 0) return 0;
-  // A mark after itself makes a run that the rules look at: the stretch stops before it.
-  const unsigned commas = classes.commas;
-  const unsigned stops = classes.stops;
-  const unsigned bars = classes.prolonged;
-  const unsigned doubled = (commas & ((commas << 1) | static_cast<unsigned>(prev_ == kComma))) |
-                           (stops & ((stops << 1) | static_cast<unsigned>(prev_ == kFullStop))) |
-                           (bars & ((bars << 1) | static_cast<unsigned>(prev_ == kProlonged)));
-  if (doubled != 0) n = std::min(n, __builtin_ctz(doubled));
+  const auto below = [](int lanes) { return lanes >= 32 ? ~0U : (1U << lanes) - 1; };
+
+  // The stretch stops before what a rule reports, and before a run of … ― ！？ carried in,
+  // which the character steps go on with.
+  const auto self = [&](unsigned m, int code) {
+    return m & ((m << 1) | static_cast<unsigned>(prev_ == code));
+  };
+  unsigned stop = self(c.commas, kComma) | self(c.stops, kFullStop) |
+                  self(c.prolonged, kProlonged) | self(c.dots, kInterpunct);
+  stop |= c.closing & (((c.commas | c.stops) << 1) |
+                       static_cast<unsigned>(prev_ == kComma || prev_ == kFullStop));
+  if ((run_ == RunSet::Ellipsis && (c.ellipses & 1U) != 0) ||
+      (run_ == RunSet::Dash && (c.dashes & 1U) != 0) ||
+      (run_ == RunSet::Marks && (c.marks & 1U) != 0)) {
+    stop |= 1U;
+  }
+  const unsigned within = below(n);
+  for (const unsigned set : {c.ellipses & within, c.dashes & within}) {
+    for (unsigned starts = set & ~(set << 1); starts != 0; starts &= starts - 1) {
+      const int first = __builtin_ctz(starts);
+      const int length = __builtin_ctz(~(set >> first));
+      if (first + length < n && length % 2 != 0) stop |= 1U << first;
+    }
+  }
+  {
+    const unsigned set = c.marks & within;
+    for (unsigned starts = set & ~(set << 1); starts != 0; starts &= starts - 1) {
+      const int first = __builtin_ctz(starts);
+      const int next = first + __builtin_ctz(~(set >> first));
+      if (next < n && ((c.spaces | c.closing) >> next & 1U) == 0) stop |= 1U << first;
+    }
+  }
+  if ((stop & within) != 0) n = __builtin_ctz(stop & within);
   if (n == 0) return 0;
-  const unsigned lanes = n == 32 ? ~0U : (1U << n) - 1;
-  const unsigned commaLanes = commas & lanes;
-  const unsigned stopLanes = stops & lanes;
-  const unsigned barLanes = bars & lanes;
-  const unsigned spaceLanes = classes.spaces & lanes;
-  // The words: counted characters of no class, which begin sentences and form endings.
-  const unsigned words = (classes.quiet | bars) & lanes;
-  const unsigned counted = lanes & ~spaceLanes;
+  const unsigned lanes = below(n);
+
+  const unsigned commas = c.commas & lanes;
+  const unsigned stops = c.stops & lanes;
+  const unsigned spaces = c.spaces & lanes;
+  const unsigned marks = c.marks & lanes;
+  // The words: counted characters of no class that are no closing bracket, which begin sentences
+  // and form endings; a closing bracket other than 」 may begin one too.
+  const unsigned words =
+      (c.quiet | c.prolonged | c.dots | c.ellipses | c.dashes | c.opening) & lanes;
+  const unsigned begins = words | (c.closing & lanes);
+  const unsigned counted = lanes & ~spaces;
 
   if (run_ != RunSet::None) EndRun(PairCode(bytes, 0));
-  // The line's first character other than spaces decides its indent.
   if (counted != 0) DecideIndent();
-  // The sentences: one begins at a word when none goes on, and ends at a 。 after a character of
-  // no class (a word or a space in the lane before, or before lane 0 as the class carried tells).
-  const unsigned ends = stopLanes & (((words | spaceLanes) << 1) |
-                                     static_cast<unsigned>(prevClass_ == CharClass::None));
+  // The sentences: one begins at a word when none goes on, and ends at a 。 ！ ？ after a
+  // character of no class (in the lane before, or before lane 0 as the class carried tells).
+  const unsigned ends = (stops | marks) & (((begins | spaces) << 1) |
+                                           static_cast<unsigned>(prevClass_ == CharClass::None));
   const std::int64_t baseAt = at_;
   for (int from = 0;;) {
     if (!inSentence_) {
-      const unsigned begins = words & (~0U << from);
-      if (begins == 0) break;
-      from = __builtin_ctz(begins);
+      const unsigned first = begins & (~0U << from);
+      if (first == 0) break;
+      from = __builtin_ctz(first);
       at_ = baseAt + from;
       StartSentence(StylePlace{line_, column_ + from});
     }
@@ -653,42 +707,52 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   }
   at_ = baseAt;
 
-  // The uses of 、 。 and ー, each place while there is room.
-  const auto use = [&](FormPair pair, unsigned marks) {
+  // The uses of the full-width forms, each place while there is room.
+  const auto use = [&](FormPair pair, unsigned lanesOfForm) {
+    if (lanesOfForm == 0) return;
     CheckPlaces& places = forms_[static_cast<int>(pair)][0];
-    for (unsigned m = marks; m != 0; m &= m - 1) ++places.count;  // few a stretch
-    for (; marks != 0 && places.kept.size() < keep_; marks &= marks - 1) {
-      const int lane = __builtin_ctz(marks);
+    for (unsigned m = lanesOfForm; m != 0; m &= m - 1) ++places.count;  // few a stretch
+    for (; lanesOfForm != 0 && places.kept.size() < keep_; lanesOfForm &= lanesOfForm - 1) {
+      const int lane = __builtin_ctz(lanesOfForm);
       places.kept.push_back(
           CheckPlace{Clamped(line_), Clamped(column_ + lane), 1, static_cast<std::uint32_t>(pair)});
     }
   };
-  if (commaLanes != 0) use(FormPair::Comma, commaLanes);
-  if (stopLanes != 0) use(FormPair::Period, stopLanes);
-  if (barLanes != 0) use(FormPair::Choonpu, barLanes);
+  use(FormPair::Comma, commas);
+  use(FormPair::Period, stops);
+  use(FormPair::Choonpu, c.prolonged & lanes);
+  use(FormPair::Interpunct, c.dots & lanes);
+  use(FormPair::Exclamation, c.exclaims & lanes);
+  use(FormPair::Question, marks & ~c.exclaims);
 
+  // The last lane: the previous character of what follows, and the run it is on.
   const int last = n - 1;
-  prev_ = PairCode(bytes, last);
   const unsigned lastBit = 1U << last;
+  prev_ = PairCode(bytes, last);
   const StylePlace at{line_, column_ + last};
-  if (((commaLanes | stopLanes | barLanes) & lastBit) != 0) {
-    run_ = prev_ == kComma      ? RunSet::Comma
-           : prev_ == kFullStop ? RunSet::FullStop
-                                : RunSet::Choonpu;
-    runAt_ = at;
-    runLength_ = 1;
-  }
   if (prev_ == kComma || prev_ == kFullStop) prevAt_ = at;
-  prevClass_ = prev_ == kComma      ? CharClass::Comma
-               : prev_ == kFullStop ? CharClass::Terminator
-                                    : CharClass::None;
+  prevClass_ = prev_ == kComma                    ? CharClass::Comma
+               : ((stops | marks) & lastBit) != 0 ? CharClass::Terminator
+                                                  : CharClass::None;
+  const RunSet set = RunSetOf(prev_);
+  if (set != RunSet::None) {
+    const unsigned runLanes = set == RunSet::Ellipsis ? c.ellipses & lanes
+                              : set == RunSet::Dash   ? c.dashes & lanes
+                              : set == RunSet::Marks  ? marks
+                                                      : lastBit;
+    // The run's first lane: the lowest of the lanes of its set that reach the last unbroken.
+    const unsigned gaps = ~runLanes & lanes;
+    const int first = gaps == 0 ? 0 : 32 - __builtin_clz(gaps);
+    run_ = set;
+    runAt_ = StylePlace{line_, column_ + first};
+    runLength_ = n - first;
+  }
   if (counted != 0) lineCounted_ = true;
   column_ += n;
   ordinal_ += n;
   at_ += n;
   return std::size_t{2} * static_cast<std::size_t>(n);
 }
-#endif
 
 std::size_t ChecksTracker::AsciiStretch(const unsigned char* bytes, unsigned available) {
   const AsciiLanes classes = ClassifyAscii(bytes);
@@ -759,6 +823,7 @@ std::size_t ChecksTracker::AsciiStretch(const unsigned char* bytes, unsigned ava
   at_ += n;
   return static_cast<std::size_t>(n);
 }
+#endif
 
 void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {

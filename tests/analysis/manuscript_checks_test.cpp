@@ -237,7 +237,12 @@ TEST(ManuscriptChecksReference, GeneratedTextsAgree) {
                                 "\x82\r\xA0", "あいうえお漢字",
                                 "abc",        "abcdefghijklmnopqrstu",
                                 "    ",       "x-y.z",
-                                "ー・",       "。」"};
+                                "ー・",       "。」",
+                                "……",         "――",
+                                "！　",       "！」",
+                                "）",         "《",
+                                "》",         "。）",
+                                "、』"};
   std::mt19937 random(28);
   for (int round = 0; round < 1000; ++round) {
     std::string text;
