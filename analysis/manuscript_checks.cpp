@@ -93,18 +93,20 @@ inline __attribute__((always_inline)) unsigned QuietPairLanes(const unsigned cha
 
 // The lanes of 16 pairs that the stretches take, one bit a pair each.
 struct PairLanes {
-  unsigned quiet;      // IsQuietPair
-  unsigned commas;     // 、
-  unsigned stops;      // 。
-  unsigned prolonged;  // ー
-  unsigned dots;       // ・
-  unsigned ellipses;   // …
-  unsigned dashes;     // ―
-  unsigned marks;      // ！ ？
-  unsigned exclaims;   // ！
-  unsigned opening;    // the opening brackets but 「
-  unsigned closing;    // the closing brackets but 」
-  unsigned spaces;     // 　
+  unsigned quiet;        // IsQuietPair
+  unsigned commas;       // 、
+  unsigned stops;        // 。
+  unsigned prolonged;    // ー
+  unsigned dots;         // ・
+  unsigned ellipses;     // …
+  unsigned dashes;       // ―
+  unsigned marks;        // ！ ？
+  unsigned exclaims;     // ！
+  unsigned opening;      // the opening brackets but 「
+  unsigned closing;      // the closing brackets but 」
+  unsigned spaces;       // 　
+  unsigned corners;      // 「 」
+  unsigned cornerOpens;  // 「
 };
 
 inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned char* bytes) {
@@ -140,6 +142,8 @@ inline __attribute__((always_inline)) PairLanes ClassifyPairs(const unsigned cha
   lanes.opening = bits(_mm_or_si128(_mm_and_si128(brackets, odd), is(0x83)));
   lanes.closing = bits(_mm_or_si128(_mm_andnot_si128(odd, brackets), is(0x84)));
   lanes.spaces = bits(is(0x40));
+  lanes.cornerOpens = bits(is(0x75));
+  lanes.corners = lanes.cornerOpens | bits(is(0x76));
   return lanes;
 }
 
@@ -626,10 +630,64 @@ void ChecksTracker::PushEnding(const unsigned char* bytes, unsigned quiet) {
   }
 }
 
+void ChecksTracker::Sentences(const unsigned char* bytes, int from, int to, unsigned begins,
+                              unsigned words, unsigned ends, std::int64_t baseAt) {
+  const unsigned range = ((to >= 32 ? ~0U : (1U << to) - 1)) & (~0U << from);
+  begins &= range;
+  words &= range;
+  ends &= range;
+  for (;;) {
+    if (!inSentence_) {
+      const unsigned first = begins & (~0U << from);
+      if (first == 0) return;
+      from = __builtin_ctz(first);
+      at_ = baseAt + from;
+      StartSentence(StylePlace{line_, column_ + from});
+    }
+    if (depth_ > 0) sentenceInRegion_ = true;
+    const unsigned end = ends & (~0U << from);
+    const unsigned upTo = end != 0 ? (1U << __builtin_ctz(end)) - 1 : range;
+    PushEnding(bytes, words & upTo & (~0U << from));
+    if (end == 0) return;
+    const int e = __builtin_ctz(end);
+    at_ = baseAt + e;
+    EndSentence();
+    from = e + 1;
+    if (from >= to) return;
+  }
+}
+
+void ChecksTracker::CornerLane(const unsigned char* bytes, int lane, bool afterNone,
+                               std::int64_t baseAt) {
+  const int code = PairCode(bytes, lane);
+  const bool opening = code == 0x8175;
+  at_ = baseAt + lane;
+  const bool inRegion = depth_ > 0 || opening;
+  bool closed = false;
+  if (opening) {
+    ++depth_;
+  } else if (depth_ > 0) {
+    closed = --depth_ == 0;
+  }
+  if (opening && !inSentence_) StartSentence(StylePlace{line_, column_ + lane});
+  if (inSentence_ && inRegion) sentenceInRegion_ = true;
+  if (closed) {
+    if (!pending_.empty()) EndEndingRun();
+    pending_.clear();
+    if (sentenceInRegion_) sentenceDialogue_ = true;
+    sentenceInRegion_ = false;
+  }
+  if (opening && inSentence_) {
+    endingRing_[endingCount_ % limits_.endingLength] = code;
+    ++endingCount_;
+  }
+  if (!opening && inSentence_ && afterNone) EndSentence();
+}
+
 std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned available) {
   const PairLanes c = ClassifyPairs(bytes);
   const unsigned taken = c.quiet | c.commas | c.stops | c.prolonged | c.dots | c.ellipses |
-                         c.dashes | c.marks | c.opening | c.closing | c.spaces;
+                         c.dashes | c.marks | c.opening | c.closing | c.spaces | c.corners;
   int n = __builtin_ctz(~taken | (~0U << available));
   if (n == 0) return 0;
   const auto below = [](int lanes) { return lanes >= 32 ? ~0U : (1U << lanes) - 1; };
@@ -641,8 +699,10 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   };
   unsigned stop = self(c.commas, kComma) | self(c.stops, kFullStop) |
                   self(c.prolonged, kProlonged) | self(c.dots, kInterpunct);
-  stop |= c.closing & (((c.commas | c.stops) << 1) |
-                       static_cast<unsigned>(prev_ == kComma || prev_ == kFullStop));
+  const unsigned cornerOpen = c.cornerOpens;
+  const unsigned closers = c.closing | (c.corners & ~cornerOpen);
+  stop |= closers & (((c.commas | c.stops) << 1) |
+                     static_cast<unsigned>(prev_ == kComma || prev_ == kFullStop));
   if ((run_ == RunSet::Ellipsis && (c.ellipses & 1U) != 0) ||
       (run_ == RunSet::Dash && (c.dashes & 1U) != 0) ||
       (run_ == RunSet::Marks && (c.marks & 1U) != 0)) {
@@ -661,7 +721,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
     for (unsigned starts = set & ~(set << 1); starts != 0; starts &= starts - 1) {
       const int first = __builtin_ctz(starts);
       const int next = first + __builtin_ctz(~(set >> first));
-      if (next < n && ((c.spaces | c.closing) >> next & 1U) == 0) stop |= 1U << first;
+      if (next < n && ((c.spaces | closers) >> next & 1U) == 0) stop |= 1U << first;
     }
   }
   if ((stop & within) != 0) n = __builtin_ctz(stop & within);
@@ -682,27 +742,20 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   if (run_ != RunSet::None) EndRun(PairCode(bytes, 0));
   if (counted != 0) DecideIndent();
   // The sentences: one begins at a word when none goes on, and ends at a 。 ！ ？ after a
-  // character of no class (in the lane before, or before lane 0 as the class carried tells).
-  const unsigned ends = (stops | marks) & (((begins | spaces) << 1) |
-                                           static_cast<unsigned>(prevClass_ == CharClass::None));
+  // character of no class (in the lane before, or before lane 0 as the class carried tells);
+  // 「 and 」 between, which change the regions, one at a time.
+  const unsigned corners = c.corners & lanes;
+  const unsigned noneBefore = ((begins | spaces | (cornerOpen & lanes)) << 1) |
+                              static_cast<unsigned>(prevClass_ == CharClass::None);
+  const unsigned ends = (stops | marks) & noneBefore;
   const std::int64_t baseAt = at_;
   for (int from = 0;;) {
-    if (!inSentence_) {
-      const unsigned first = begins & (~0U << from);
-      if (first == 0) break;
-      from = __builtin_ctz(first);
-      at_ = baseAt + from;
-      StartSentence(StylePlace{line_, column_ + from});
-    }
-    if (depth_ > 0) sentenceInRegion_ = true;
-    const unsigned end = ends & (~0U << from);
-    const unsigned upTo = end != 0 ? (1U << __builtin_ctz(end)) - 1 : lanes;
-    PushEnding(bytes, words & upTo & (~0U << from));
-    if (end == 0) break;
-    const int e = __builtin_ctz(end);
-    at_ = baseAt + e;
-    EndSentence();
-    from = e + 1;
+    const unsigned rest = corners & (~0U << from);
+    const int to = rest != 0 ? __builtin_ctz(rest) : n;
+    if (from < to) Sentences(bytes, from, to, begins, words, ends, baseAt);
+    if (to == n) break;
+    CornerLane(bytes, to, (noneBefore >> to & 1U) != 0, baseAt);
+    from = to + 1;
     if (from >= n) break;
   }
   at_ = baseAt;
@@ -724,6 +777,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   use(FormPair::Interpunct, c.dots & lanes);
   use(FormPair::Exclamation, c.exclaims & lanes);
   use(FormPair::Question, marks & ~c.exclaims);
+  use(FormPair::Corner, corners);
 
   // The last lane: the previous character of what follows, and the run it is on.
   const int last = n - 1;
@@ -731,9 +785,9 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   prev_ = PairCode(bytes, last);
   const StylePlace at{line_, column_ + last};
   if (prev_ == kComma || prev_ == kFullStop) prevAt_ = at;
-  prevClass_ = prev_ == kComma                    ? CharClass::Comma
-               : ((stops | marks) & lastBit) != 0 ? CharClass::Terminator
-                                                  : CharClass::None;
+  prevClass_ = prev_ == kComma                                              ? CharClass::Comma
+               : ((stops | marks | (corners & ~cornerOpen)) & lastBit) != 0 ? CharClass::Terminator
+                                                                            : CharClass::None;
   const RunSet set = RunSetOf(prev_);
   if (set != RunSet::None) {
     const unsigned runLanes = set == RunSet::Ellipsis ? c.ellipses & lanes

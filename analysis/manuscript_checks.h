@@ -197,6 +197,15 @@ class ChecksTracker {
   // Pushes the codes of the pairs in the lanes of quiet at bytes, the last of them, on the ending.
   void PushEnding(const unsigned char* bytes, unsigned quiet);
 
+  // The sentences of lanes from-to (not included) of a pairs' stretch at bytes, from its lanes
+  // of sentence beginnings, words and ends, the stretch beginning at character baseAt.
+  void Sentences(const unsigned char* bytes, int from, int to, unsigned begins, unsigned words,
+                 unsigned ends, std::int64_t baseAt);
+
+  // 「 or 」 in lane `lane` of a pairs' stretch at bytes, after a character of no class when
+  // afterNone: the regions and the sentences, as the character steps take them.
+  void CornerLane(const unsigned char* bytes, int lane, bool afterNone, std::int64_t baseAt);
+
   // The quiet pairs, 、 and 。 that begin the 16 of the 32 bytes at bytes, of which the first
   // `available` (0-16) pairs are the text's, all at once, as long as no mark follows itself;
   // returns the bytes taken, 0 when the first pair is none of them.
