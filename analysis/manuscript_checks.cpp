@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -169,6 +170,12 @@ inline __attribute__((always_inline)) AsciiLanes ClassifyAscii(const unsigned ch
   return AsciiLanes{static_cast<unsigned>(_mm_movemask_epi8(letters)),
                     static_cast<unsigned>(_mm_movemask_epi8(is(' '))),
                     static_cast<unsigned>(_mm_movemask_epi8(quiet))};
+}
+
+// The lanes set in bits from lane `first` on without a gap.
+int RunLength(unsigned bits, int first) {
+  const unsigned rest = ~(bits >> first);
+  return rest == 0 ? 32 - first : __builtin_ctz(rest);
 }
 
 // The code of the pair in lane `lane` of bytes.
@@ -685,10 +692,27 @@ void ChecksTracker::CornerLane(const unsigned char* bytes, int lane, bool afterN
 }
 
 std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned available) {
-  const PairLanes c = ClassifyPairs(bytes);
-  const unsigned taken = c.quiet | c.commas | c.stops | c.prolonged | c.dots | c.ellipses |
-                         c.dashes | c.marks | c.opening | c.closing | c.spaces | c.corners;
-  int n = __builtin_ctz(~taken | (~0U << available));
+  PairLanes c = ClassifyPairs(bytes);
+  const auto takenOf = [](const PairLanes& l) {
+    return l.quiet | l.commas | l.stops | l.prolonged | l.dots | l.ellipses | l.dashes | l.marks |
+           l.opening | l.closing | l.spaces | l.corners;
+  };
+  unsigned taken = takenOf(c);
+  // All 16 taken: the next 16 as well, in the high half of each mask.
+  if (taken == 0xFFFF && available > 16) {
+    const PairLanes next = ClassifyPairs(bytes + 32);
+    unsigned* fields[] = {&c.quiet,    &c.commas, &c.stops,   &c.prolonged,  &c.dots,
+                          &c.ellipses, &c.dashes, &c.marks,   &c.exclaims,   &c.opening,
+                          &c.closing,  &c.spaces, &c.corners, &c.cornerOpens};
+    const unsigned nextFields[] = {next.quiet,    next.commas,     next.stops,   next.prolonged,
+                                   next.dots,     next.ellipses,   next.dashes,  next.marks,
+                                   next.exclaims, next.opening,    next.closing, next.spaces,
+                                   next.corners,  next.cornerOpens};
+    for (std::size_t f = 0; f < std::size(fields); ++f) *fields[f] |= nextFields[f] << 16;
+    taken = takenOf(c);
+  }
+  const unsigned beyond = available >= 32 ? 0 : ~0U << available;
+  int n = (~taken | beyond) == 0 ? 32 : __builtin_ctz(~taken | beyond);
   if (n == 0) return 0;
   const auto below = [](int lanes) { return lanes >= 32 ? ~0U : (1U << lanes) - 1; };
 
@@ -712,7 +736,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
   for (const unsigned set : {c.ellipses & within, c.dashes & within}) {
     for (unsigned starts = set & ~(set << 1); starts != 0; starts &= starts - 1) {
       const int first = __builtin_ctz(starts);
-      const int length = __builtin_ctz(~(set >> first));
+      const int length = RunLength(set, first);
       if (first + length < n && length % 2 != 0) stop |= 1U << first;
     }
   }
@@ -720,7 +744,7 @@ std::size_t ChecksTracker::PairStretch(const unsigned char* bytes, unsigned avai
     const unsigned set = c.marks & within;
     for (unsigned starts = set & ~(set << 1); starts != 0; starts &= starts - 1) {
       const int first = __builtin_ctz(starts);
-      const int next = first + __builtin_ctz(~(set >> first));
+      const int next = first + RunLength(set, first);
       if (next < n && ((c.spaces | closers) >> next & 1U) == 0) stop |= 1U << first;
     }
   }
@@ -887,9 +911,9 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
     // copy with zeros after them, which stop a stretch.
     if (wide_ && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x80) {
       const unsigned char* at = bytes + i;
-      unsigned char tail[32];
-      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 32));
-      if (available < 32) {
+      unsigned char tail[64];
+      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 64));
+      if (available < 64) {
         std::memset(tail, 0, sizeof tail);
         std::memcpy(tail, at, available);
         at = tail;

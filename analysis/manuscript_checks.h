@@ -206,9 +206,10 @@ class ChecksTracker {
   // afterNone: the regions and the sentences, as the character steps take them.
   void CornerLane(const unsigned char* bytes, int lane, bool afterNone, std::int64_t baseAt);
 
-  // The quiet pairs, 、 and 。 that begin the 16 of the 32 bytes at bytes, of which the first
-  // `available` (0-16) pairs are the text's, all at once, as long as no mark follows itself;
-  // returns the bytes taken, 0 when the first pair is none of them.
+  // The pairs of the stretches (quiet ones, punctuation, brackets, spaces) that begin the 32 of the
+  // 64 bytes at bytes, of which the first `available` (0-32) pairs are the text's, all at once, up
+  // to what a rule reports or a run that the character steps go on with; returns the bytes
+  // taken, 0 when the first pair is none of them.
   std::size_t PairStretch(const unsigned char* bytes, unsigned available);
 
   // The ASCII letters, spaces and quiet bytes (IsQuietAscii) that begin the 16 bytes at bytes, of
