@@ -55,8 +55,8 @@ TEST(ChecksCli, BadRulesAndLimitsAreUsageErrors) {
                                 "--max-same-endings=1", "--ending-length=10", file.path()});
   EXPECT_EQ(bounds.status, 0) << bounds.err;
   // The starts that stay unique.
-  EXPECT_EQ(RunCli({"--c", "--max-d=3", "--max-sa=4", "--enc=utf-8", "--end=2", file.path()}).status,
-            0);
+  EXPECT_EQ(
+      RunCli({"--c", "--max-d=3", "--max-sa=4", "--enc=utf-8", "--end=2", file.path()}).status, 0);
   // --max-s starts --max-sentence and --max-same-endings, --en --encoding and --ending-length.
   EXPECT_EQ(RunCli({"--style", "--max-s=3", file.path()}).status, 2);
   EXPECT_EQ(RunCli({"--en=utf-8", file.path()}).status, 2);
@@ -133,6 +133,47 @@ TEST(ChecksCli, AozoraPlacesAreInTheFile) {
     if (style) {
       EXPECT_EQ(object["style"]["long_sentences"].dump(), "[]");
     }
+  }
+}
+
+TEST(ChecksCli, AozoraPlacesInARealText) {
+  const std::string path = CorpusPath("aozora-annotation-sample.txt");
+  if (path.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;
+  const auto object =
+      nlohmann::json::parse(RunCli({"--json", "--aozora", "--style",
+                                    "--check=punct-before-close,odd-ellipsis,indent", path})
+                                .out);
+  // Each place in the file is where the character its rule names stands.
+  std::vector<std::vector<std::string>> lines;
+  for (const std::string& line : Lines(ReadFile(path))) {
+    lines.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      const std::size_t length = (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
+      lines.back().push_back(line.substr(i, length));
+      i += length;
+    }
+  }
+  const auto at = [&](const nlohmann::json& place) -> std::string {
+    const std::size_t line = place[0];
+    const std::size_t column = place[1];
+    if (line == 0 || line > lines.size() || column == 0 || column > lines[line - 1].size())
+      return "";
+    return lines[line - 1][column - 1];
+  };
+  const auto& checks = object["checks"];
+  ASSERT_GT(checks["punct-before-close"].size(), 0U);
+  for (const auto& place : checks["punct-before-close"]) {
+    const std::string c = at(place);
+    EXPECT_TRUE(c == ShiftJis("。") || c == ShiftJis("、")) << place.dump();
+  }
+  ASSERT_GT(checks["odd-ellipsis"].size(), 0U);
+  for (const auto& place : checks["odd-ellipsis"])
+    EXPECT_EQ(at(place), ShiftJis("…")) << place.dump();
+  ASSERT_GT(checks["indent"].size(), 0U);
+  for (const auto& place : checks["indent"]) {
+    const std::string c = at(place);
+    EXPECT_TRUE(!c.empty() && c != ShiftJis("　")) << place.dump();
   }
 }
 
