@@ -301,9 +301,13 @@ void ChecksTracker::EndRun(int next) {
 std::int32_t ChecksTracker::EndingNumber() {
   const int k = limits_.endingLength;
   if (k == 1 && endingCount_ > 0) {  // one code: its number straight from a table
-    if (oneCharEndings_.empty()) oneCharEndings_.assign(0x10000, -1);
+    // By the code's high byte, then its low byte: a page of 256 for each high byte met, so that
+    // a short text costs little.
+    if (oneCharEndings_.empty()) oneCharEndings_.resize(256);
     const int c = endingRing_[0] & 0xFFFF;
-    std::int32_t& number = oneCharEndings_[static_cast<std::size_t>(c)];
+    std::vector<std::int32_t>& page = oneCharEndings_[static_cast<std::size_t>(c >> 8)];
+    if (page.empty()) page.assign(256, -1);
+    std::int32_t& number = page[static_cast<std::size_t>(c & 0xFF)];
     if (number < 0) {
       number = static_cast<std::int32_t>(endingTexts_.size());
       endingScratch_.clear();

@@ -272,12 +272,13 @@ class ChecksTracker {
   std::unordered_map<std::string, std::int32_t> endingNumbers_;  // each ending met
   std::vector<std::string> endingTexts_;                         // by number
   std::vector<std::int64_t> endingCounts_;                       // narration sentences, by number
-  std::int32_t endingRun_ = -1;               // the ending of the run; -1 for none
-  std::int64_t endingRunLength_ = 0;          // its sentences
-  StylePlace endingRunAt_{0, 0};              // where its first sentence began
-  std::int64_t endingRunStartAt_ = 0;         // the characters before it
-  std::int64_t endingRunEndAt_ = 0;           // the characters before its last terminator
-  std::string endingScratch_;                 // the ending being formed
-  std::vector<std::int32_t> oneCharEndings_;  // one-character endings: each code's number, -1
-                                              // for none yet
+  std::int32_t endingRun_ = -1;        // the ending of the run; -1 for none
+  std::int64_t endingRunLength_ = 0;   // its sentences
+  StylePlace endingRunAt_{0, 0};       // where its first sentence began
+  std::int64_t endingRunStartAt_ = 0;  // the characters before it
+  std::int64_t endingRunEndAt_ = 0;    // the characters before its last terminator
+  std::string endingScratch_;          // the ending being formed
+  // One-character endings: the number of each code met, by its high byte and then its low one,
+  // -1 for none yet.
+  std::vector<std::vector<std::int32_t>> oneCharEndings_;
 };
