@@ -222,7 +222,7 @@ class ChecksTracker {
 
   CheckLimits limits_;
   std::size_t keep_;
-  bool wide_ = false;  // the quiet pairs are looked for sixteen at a time
+  bool wide_ = false;  // the stretches are classified in SSE2, 16 pairs or bytes at a time
   StyleLocate locate_ = nullptr;
   void* locateContext_ = nullptr;
   ChecksResult result_;
