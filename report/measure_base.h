@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/manuscript_checks.h"
 #include "analysis/papers.h"
 #include "analysis/style_stats.h"
 #include "measure/measure.h"
@@ -22,10 +23,12 @@ struct MeasureSettings : MeasureOptions {
   std::vector<Paper> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;          // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;     // --max-sentence=, --max-commas=, --max-kanji-run=
+  CheckRules checks = 0;       // --check[=RULE,...]: the rules asked; 0 for none
+  CheckLimits checkLimits;     // --max-digits=, --max-same-endings=, --ending-length=
 };
 
 // Where a measure's block goes in a table: the blocks follow one another in this order.
-enum class TableBlock { Rows, Sheets, Brackets, Papers, Style, Encoding, None };
+enum class TableBlock { Rows, Sheets, Brackets, Papers, Style, Checks, Encoding, None };
 
 // What a measure has to tell on standard error about one input.
 struct MeasureNotice {

@@ -4,6 +4,7 @@
 
 #include "report/aozora_measure.h"
 #include "report/brackets_measure.h"
+#include "report/checks_measure.h"
 #include "report/encoding_measure.h"
 #include "report/papers_measure.h"
 #include "report/sheets_measure.h"
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<Measure>> MakeMeasures(const MeasureSettings& settin
   measures.push_back(std::make_unique<BracketsMeasure>(settings));  // brackets
   measures.push_back(std::make_unique<StyleMeasure>(settings));     // style
   measures.push_back(std::make_unique<AozoraMeasure>());            // aozora
+  measures.push_back(std::make_unique<ChecksMeasure>(settings));    // endings, checks
   return measures;
 }
 

@@ -84,11 +84,6 @@ void WritePlaces(const StylePlaces& places, JsonWriter& json) {
   json.EndList();
 }
 
-// The place in the file of a place in the text that the markup filter left.
-TextPosition LocateInFile(void* context, TextPosition /*at*/, std::int64_t ordinal) {
-  return static_cast<AozoraFilter*>(context)->Locate(ordinal);
-}
-
 }  // namespace
 
 void WriteStyleCounts(const StyleCounts& counts, const StyleBasis& basis, JsonWriter& json) {
@@ -116,6 +111,11 @@ void WriteStyleCounts(const StyleCounts& counts, const StyleBasis& basis, JsonWr
   }
 }
 
+TextPosition StyleMeasure::LocateInFile(void* context, TextPosition /*at*/, std::int64_t ordinal) {
+  const auto& r = *static_cast<const PlaceReader*>(context);
+  return r.filter->Locate(ordinal, r.reader);
+}
+
 StyleMeasure::StyleMeasure(const MeasureSettings& settings)
     : on_(settings.style), limits_(settings.styleLimits) {
   if (on_) tracker_.emplace(limits_, settings.allPlaces ? SIZE_MAX : kStylePlacesShown);
@@ -125,8 +125,8 @@ void StyleMeasure::Attach(MeasureRun& run) {
   if (!on_) return;
   // The places in the file, not in the text the markup filter leaves.
   if (AozoraFilter* aozora = run.Aozora()) {
-    aozora->KeepPlaces();
-    tracker_->SetLocate(LocateInFile, aozora);
+    reader_ = PlaceReader{aozora, aozora->KeepPlaces()};
+    tracker_->SetLocate(LocateInFile, &reader_);
   }
   run.TakeBlocks(*this);
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
+#include "measure/aozora.h"
 #include "report/measure_base.h"
 
 // The tallies of the analysis that the style's figures are formed with.
@@ -46,12 +47,23 @@ class StyleMeasure : public Measure {
   const std::optional<StyleResult>& Result() const { return result_; }
 
  private:
+  // The markup filter and the number it gave the style as a reader of places.
+  struct PlaceReader {
+    AozoraFilter* filter;
+    int reader;
+  };
+
+  // The place in the file of a place in the text that the markup filter left (a StyleLocate
+  // over a PlaceReader).
+  static TextPosition LocateInFile(void* context, TextPosition at, std::int64_t ordinal);
+
   bool on_;                              // --style was given
   StyleLimits limits_;                   // the limits the sentences and runs are checked against
   std::optional<StyleTracker> tracker_;  // follows the text, with --style
   std::optional<StyleResult> result_;    // after a read in full
   StyleCounts counts_;                   // this file's counts, or the sums
   StyleBasis basis_;                     // the tallies they are formed with, or their sums
+  PlaceReader reader_{nullptr, 0};       // with --aozora
 };
 
 // {"dialogue_lines", "narration_lines", "runs", "readability"}: what sums over files, as the
