@@ -106,15 +106,9 @@ PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
 
 }  // namespace
 
-// The reader finds each carriage return with memchr, and the style and the checks take every
-// character by their rules.
+// The reader finds each carriage return with memchr, and the style takes every character by
+// its rules.
 extern const AnalysisKernel kPortableKernel = {
-    "Portable",
-    RunAnalysis<PortableStretches>,
-    LookOverAscii,
-    nullptr,
-    PaperMasksOf<ClassifyPaperBytes>,
-    nullptr,
-    nullptr,
-    nullptr,
+    "Portable", RunAnalysis<PortableStretches>,   LookOverAscii,
+    nullptr,    PaperMasksOf<ClassifyPaperBytes>, nullptr,
 };
