@@ -60,13 +60,15 @@ inline bool IsQuietAscii(unsigned b) {
          b != '>';
 }
 
-// 、 。 ー
-constexpr int kProlonged = 0x815B;
-constexpr int kInterpunct = 0x8145;
+// 、 。
 constexpr int kComma = 0x8141;
 constexpr int kFullStop = 0x8142;
 
 #if VELTOMA_KERNEL_SSE2
+// ー ・, which only the stretches look for among the rest.
+constexpr int kProlonged = 0x815B;
+constexpr int kInterpunct = 0x8145;
+
 // Byte lanes: all ones where low <= b <= high, by InRange's wrap-around with unsigned saturation.
 inline __attribute__((always_inline)) __m128i BytesInRange(__m128i b, int low, int high) {
   const __m128i base = _mm_set1_epi8(static_cast<char>(low));
