@@ -302,3 +302,8 @@ void AozoraFilter::EndPiece(const AozoraPiece& piece) {
     }
   }
 }
+
+TextPosition AozoraPlaceReader::Locate(void* context, TextPosition /*at*/, std::int64_t ordinal) {
+  const auto& r = *static_cast<const AozoraPlaceReader*>(context);
+  return r.filter->Locate(ordinal, r.reader);
+}

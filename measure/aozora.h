@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/style_stats.h"
 #include "analysis/text_reader.h"
 #include "measure/brackets.h"
 
@@ -159,4 +160,14 @@ class AozoraFilter {
   std::vector<int> codes_;      // the characters of the piece (a lone final lead as -lead)
   std::vector<int> match_;      // for each ［, the index of its matching ］, or -1
   std::vector<int> nextClose_;  // for each index, the next 》 at or after it, or -1
+};
+
+// One reader of the places that a markup filter keeps, for a tracker's locate hook.
+struct AozoraPlaceReader {
+  AozoraFilter* filter = nullptr;  // the filter of the read
+  int reader = 0;                  // the number that its KeepPlaces gave
+
+  // A StyleLocate over an AozoraPlaceReader: the place in the file of the character of the
+  // stripped text with ordinal characters other than line breaks before it.
+  static TextPosition Locate(void* context, TextPosition at, std::int64_t ordinal);
 };

@@ -128,11 +128,6 @@ void WritePlaces(const ChecksResult& checks, CheckRule rule, JsonWriter& json) {
 
 }  // namespace
 
-TextPosition ChecksMeasure::LocateInFile(void* context, TextPosition /*at*/, std::int64_t ordinal) {
-  const auto& r = *static_cast<const PlaceReader*>(context);
-  return r.filter->Locate(ordinal, r.reader);
-}
-
 ChecksMeasure::ChecksMeasure(const MeasureSettings& settings)
     : rules_(settings.checks), limits_(settings.checkLimits) {
   if (rules_ != 0) tracker_.emplace(limits_, settings.allPlaces ? SIZE_MAX : kCheckPlacesShown);
@@ -142,8 +137,8 @@ void ChecksMeasure::Attach(MeasureRun& run) {
   if (rules_ == 0) return;
   // The places in the file, not in the text the markup filter leaves.
   if (AozoraFilter* aozora = run.Aozora()) {
-    reader_ = PlaceReader{aozora, aozora->KeepPlaces()};
-    tracker_->SetLocate(LocateInFile, &reader_);
+    reader_ = AozoraPlaceReader{aozora, aozora->KeepPlaces()};
+    tracker_->SetLocate(AozoraPlaceReader::Locate, &reader_);
   }
   run.TakeBlocks(*this);
 }

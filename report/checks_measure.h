@@ -48,22 +48,12 @@ class ChecksMeasure : public Measure {
   void Details(nlohmann::json& details) const override;
 
  private:
-  // The markup filter and the number it gave the checks as a reader of places.
-  struct PlaceReader {
-    AozoraFilter* filter;
-    int reader;
-  };
-
-  // The place in the file of a place in the text that the markup filter left (a StyleLocate
-  // over a PlaceReader).
-  static TextPosition LocateInFile(void* context, TextPosition at, std::int64_t ordinal);
-
   CheckRules rules_;                      // the rules asked; 0 for none
   CheckLimits limits_;                    // their limits
   std::optional<ChecksTracker> tracker_;  // follows the text, with --check
   std::optional<ChecksResult> result_;    // after a read in full
   CheckCounts counts_{};                  // as the sums of --total: each rule's places
-  PlaceReader reader_{nullptr, 0};        // with --aozora
+  AozoraPlaceReader reader_;              // with --aozora: the places in the file
 };
 
 // The block 「表記と作法」 under one file's table: a line per rule asked with its name and count,

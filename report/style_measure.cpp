@@ -111,11 +111,6 @@ void WriteStyleCounts(const StyleCounts& counts, const StyleBasis& basis, JsonWr
   }
 }
 
-TextPosition StyleMeasure::LocateInFile(void* context, TextPosition /*at*/, std::int64_t ordinal) {
-  const auto& r = *static_cast<const PlaceReader*>(context);
-  return r.filter->Locate(ordinal, r.reader);
-}
-
 StyleMeasure::StyleMeasure(const MeasureSettings& settings)
     : on_(settings.style), limits_(settings.styleLimits) {
   if (on_) tracker_.emplace(limits_, settings.allPlaces ? SIZE_MAX : kStylePlacesShown);
@@ -125,8 +120,8 @@ void StyleMeasure::Attach(MeasureRun& run) {
   if (!on_) return;
   // The places in the file, not in the text the markup filter leaves.
   if (AozoraFilter* aozora = run.Aozora()) {
-    reader_ = PlaceReader{aozora, aozora->KeepPlaces()};
-    tracker_->SetLocate(LocateInFile, &reader_);
+    reader_ = AozoraPlaceReader{aozora, aozora->KeepPlaces()};
+    tracker_->SetLocate(AozoraPlaceReader::Locate, &reader_);
   }
   run.TakeBlocks(*this);
 }

@@ -47,23 +47,13 @@ class StyleMeasure : public Measure {
   const std::optional<StyleResult>& Result() const { return result_; }
 
  private:
-  // The markup filter and the number it gave the style as a reader of places.
-  struct PlaceReader {
-    AozoraFilter* filter;
-    int reader;
-  };
-
-  // The place in the file of a place in the text that the markup filter left (a StyleLocate
-  // over a PlaceReader).
-  static TextPosition LocateInFile(void* context, TextPosition at, std::int64_t ordinal);
-
   bool on_;                              // --style was given
   StyleLimits limits_;                   // the limits the sentences and runs are checked against
   std::optional<StyleTracker> tracker_;  // follows the text, with --style
   std::optional<StyleResult> result_;    // after a read in full
   StyleCounts counts_;                   // this file's counts, or the sums
   StyleBasis basis_;                     // the tallies they are formed with, or their sums
-  PlaceReader reader_{nullptr, 0};       // with --aozora
+  AozoraPlaceReader reader_;             // with --aozora: the places in the file
 };
 
 // {"dialogue_lines", "narration_lines", "runs", "readability"}: what sums over files, as the
