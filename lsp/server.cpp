@@ -1,0 +1,566 @@
+#include "lsp/server.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// The error codes of JSON-RPC and of the protocol.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kServerNotInitialized = -32002;
+
+// The severities of a diagnostic.
+constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
+constexpr int kSeverityInformation = 3;
+
+// The types of window/showMessage and window/logMessage.
+constexpr int kMessageError = 1;
+
+// A thrown reason for an error response with the protocol's code.
+struct ProtocolError {
+  int code;
+  std::string message;
+};
+
+std::string Dump(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A number with a comma every three digits, as the table writes counts.
+std::string Grouped(std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return value < 0 ? "-" + digits : digits;
+}
+
+// The UTF-8 form of code point c.
+std::string Utf8Of(std::int64_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// What a place's diagnostic says, with its figure against the limit.
+std::string MessageOf(const MeasuredPlace& place, const StyleLimits& limits) {
+  if (place.rule == "lone-bracket") {
+    const bool opening = place.figure == 0x300C || place.figure == 0xFF62;
+    const std::string bracket = Utf8Of(place.figure);
+    return opening ? bracket + "に対応する閉じ括弧がありません"
+                   : bracket + "に対応する開き括弧がありません";
+  }
+  if (place.rule == "long-sentence") {
+    return "一文が" + Grouped(place.figure) + "字です（" + Grouped(limits.sentence) + "字まで）";
+  }
+  if (place.rule == "comma-heavy") {
+    return "読点が" + Grouped(place.figure) + "個あります（" + Grouped(limits.commas) + "個まで）";
+  }
+  return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.kanjiRun) +
+         "字まで）";
+}
+
+// The path of a file: URI, its escapes decoded; the URI itself for any other.
+std::string FileOf(const std::string& uri) {
+  if (uri.compare(0, 7, "file://") != 0) return uri;
+  std::size_t start = uri.find('/', 7);
+  if (start == std::string::npos) return uri;
+  std::string path;
+  for (std::size_t i = start; i < uri.size(); ++i) {
+    const auto hex = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+      path += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+      i += 2;
+    } else {
+      path += uri[i];
+    }
+  }
+  return path;
+}
+
+// The member name of object value, which must be a string.
+const std::string& StringAt(const json& value, const char* name) {
+  if (!value.is_object() || !value.contains(name) || !value[name].is_string()) {
+    throw ProtocolError{kInvalidParams, std::string("\"") + name + "\" must be a string"};
+  }
+  return value[name].get_ref<const std::string&>();
+}
+
+// The member name of object value, which must be an object.
+const json& ObjectAt(const json& value, const char* name) {
+  if (!value.is_object() || !value.contains(name) || !value[name].is_object()) {
+    throw ProtocolError{kInvalidParams, std::string("\"") + name + "\" must be an object"};
+  }
+  return value[name];
+}
+
+// A position of the protocol from JSON.
+Position PositionAt(const json& value, const char* name) {
+  const json& p = ObjectAt(value, name);
+  if (!p.contains("line") || !p["line"].is_number_integer() || !p.contains("character") ||
+      !p["character"].is_number_integer()) {
+    throw ProtocolError{kInvalidParams, std::string("\"") + name + "\" is not a position"};
+  }
+  return Position{p["line"].get<std::int64_t>(), p["character"].get<std::int64_t>()};
+}
+
+json PositionJson(const Position& p) { return {{"line", p.line}, {"character", p.character}}; }
+
+json RangeJson(const Position& start, const Position& end) {
+  return {{"start", PositionJson(start)}, {"end", PositionJson(end)}};
+}
+
+// The section of the settings named veltoma, or the settings themselves when they are it.
+const json* VeltomaSection(const json& settings) {
+  if (!settings.is_object()) return nullptr;
+  if (settings.contains("veltoma")) {
+    return settings["veltoma"].is_object() ? &settings["veltoma"] : nullptr;
+  }
+  return &settings;
+}
+
+// A limit's value as the command line takes it: an integer, or a string of one.
+bool LimitValue(const json& value, std::string& out) {
+  if (value.is_number_integer()) {
+    out = std::to_string(value.get<std::int64_t>());
+    return true;
+  }
+  if (value.is_string()) {
+    out = value.get<std::string>();
+    return true;
+  }
+  if (value.is_number()) {
+    out = Dump(value);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool OptionsFor(const ServerSettings& settings, CliOptions& options, std::string& error) {
+  std::vector<std::string> args{"veltoma-lsp", "--json", "--from=utf-8"};
+  if (settings.style) {
+    args.emplace_back("--style");
+    if (settings.maxSentence) args.push_back("--max-sentence=" + *settings.maxSentence);
+    if (settings.maxCommas) args.push_back("--max-commas=" + *settings.maxCommas);
+    if (settings.maxKanjiRun) args.push_back("--max-kanji-run=" + *settings.maxKanjiRun);
+  }
+  for (const std::string& format : settings.formats) args.push_back("--format=" + format);
+  if (settings.aozora) args.emplace_back("--aozora");
+  args.emplace_back("-");
+  std::vector<const char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  CliOptions parsed;
+  if (ParseArguments(static_cast<int>(args.size()), argv.data(), parsed, error) !=
+      CliAction::Measure) {
+    if (error.empty()) error = "not a measure";
+    return false;
+  }
+  parsed.inputs.clear();
+  options = parsed;
+  return true;
+}
+
+void Server::Handle(const std::string& body) {
+  const json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) {
+    RespondError(nullptr, kParseError, "the message is not JSON");
+    return;
+  }
+  const bool hasId = message.is_object() && message.contains("id");
+  const json id = hasId ? message["id"] : json(nullptr);
+  if (!message.is_object() || !message.contains("jsonrpc") || message["jsonrpc"] != "2.0") {
+    RespondError(hasId && (id.is_string() || id.is_number_integer()) ? id : json(nullptr),
+                 kInvalidRequest, "not a JSON-RPC 2.0 message");
+    return;
+  }
+  if (!message.contains("method")) {
+    if (hasId && (message.contains("result") || message.contains("error"))) return;  // a response
+    RespondError(hasId ? id : json(nullptr), kInvalidRequest, "a message without a method");
+    return;
+  }
+  if (!message["method"].is_string() || (hasId && !id.is_string() && !id.is_number_integer())) {
+    RespondError(hasId && (id.is_string() || id.is_number_integer()) ? id : json(nullptr),
+                 kInvalidRequest, "the method or the id is not of its type");
+    return;
+  }
+  const std::string& method = message["method"].get_ref<const std::string&>();
+  const json params = message.contains("params") ? message["params"] : json::object();
+  try {
+    if (hasId) {
+      Request(id, method, params);
+    } else {
+      Notification(method, params);
+    }
+  } catch (const ProtocolError& e) {
+    if (hasId) {
+      RespondError(id, e.code, e.message);
+    } else {
+      Log(method + ": " + e.message);
+    }
+  } catch (const json::exception& e) {
+    if (hasId) {
+      RespondError(id, kInvalidParams, e.what());
+    } else {
+      Log(method + ": " + e.what());
+    }
+  }
+}
+
+void Server::InputError(const std::string& what) { Log("input that is no message: " + what); }
+
+void Server::Request(const json& id, const std::string& method, const json& params) {
+  if (method == "initialize") {
+    if (initialized_) throw ProtocolError{kInvalidRequest, "initialize was already answered"};
+    Respond(id, Initialize(params));
+    return;
+  }
+  if (!initialized_) throw ProtocolError{kServerNotInitialized, "initialize comes first"};
+  if (shutdown_) throw ProtocolError{kInvalidRequest, "the server is shutting down"};
+  if (method == "shutdown") {
+    shutdown_ = true;
+    Respond(id, nullptr);
+    return;
+  }
+  if (method == "textDocument/codeLens") {
+    std::string uri;
+    const OpenDocument* document = Named(params, uri);
+    Respond(id, CodeLenses(uri, *document));
+    return;
+  }
+  if (method == "veltoma/report") {
+    std::string uri;
+    const OpenDocument* document = Named(params, uri);
+    RespondRaw(id, document->measure.json);
+    return;
+  }
+  if (method == "workspace/executeCommand") {
+    if (StringAt(params, "command") != "veltoma.report") {
+      throw ProtocolError{kInvalidParams, "no such command"};
+    }
+    if (!params.contains("arguments") || !params["arguments"].is_array() ||
+        params["arguments"].empty()) {
+      throw ProtocolError{kInvalidParams, "veltoma.report takes [{\"textDocument\": {\"uri\"}}]"};
+    }
+    std::string uri;
+    const OpenDocument* document = Named(params["arguments"][0], uri);
+    RespondRaw(id, document->measure.json);
+    return;
+  }
+  throw ProtocolError{kMethodNotFound, "no method " + method};
+}
+
+void Server::Notification(const std::string& method, const json& params) {
+  if (method == "exit") {
+    exited_ = true;
+    return;
+  }
+  if (!initialized_ || shutdown_) return;  // nothing but exit counts before and after
+  if (method == "textDocument/didOpen") {
+    DidOpen(params);
+  } else if (method == "textDocument/didChange") {
+    DidChange(params);
+  } else if (method == "textDocument/didClose") {
+    DidClose(params);
+  } else if (method == "workspace/didChangeConfiguration") {
+    if (params.is_object() && params.contains("settings")) {
+      if (const json* section = VeltomaSection(params["settings"])) ApplySettings(*section);
+    }
+  }
+  // initialized, didSave, $/cancelRequest, $/setTrace and the rest need nothing: each document
+  // is measured as it changes, and every request is answered at once.
+}
+
+json Server::Initialize(const json& params) {
+  unit_ = PositionUnit::Utf16;
+  if (params.is_object() && params.contains("capabilities") && params["capabilities"].is_object()) {
+    const json& caps = params["capabilities"];
+    const json encodings = caps.value("/general/positionEncodings"_json_pointer, json::array());
+    if (encodings.is_array()) {
+      for (const json& name : encodings) {
+        if (name == "utf-8") {
+          unit_ = PositionUnit::Utf8;
+        } else if (name == "utf-16") {
+          unit_ = PositionUnit::Utf16;
+        } else if (name == "utf-32") {
+          unit_ = PositionUnit::Utf32;
+        } else {
+          continue;
+        }
+        break;
+      }
+    }
+    const json refresh = caps.value("/workspace/codeLens/refreshSupport"_json_pointer, json(false));
+    lensRefresh_ = refresh.is_boolean() && refresh.get<bool>();
+  }
+  std::string error;
+  OptionsFor(settings_, options_, error);
+  initialized_ = true;
+  if (params.is_object() && params.contains("initializationOptions")) {
+    if (const json* section = VeltomaSection(params["initializationOptions"])) {
+      ApplySettings(*section);
+    }
+  }
+  return {{"capabilities",
+           {{"positionEncoding", UnitName(unit_)},
+            {"textDocumentSync",
+             {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+            {"codeLensProvider", {{"resolveProvider", false}}},
+            {"executeCommandProvider", {{"commands", {"veltoma.report"}}}}}},
+          {"serverInfo", {{"name", "veltoma-lsp"}, {"version", VELTOMA_VERSION}}}};
+}
+
+void Server::ApplySettings(const json& section) {
+  ServerSettings next = settings_;
+  const auto tryChange = [&](const char* key, const std::function<bool(ServerSettings&)>& change,
+                             const char* expected) {
+    if (!section.contains(key)) return;
+    ServerSettings candidate = next;
+    std::string error;
+    CliOptions ignored;
+    if (!change(candidate)) {
+      error = std::string("must be ") + expected;
+    } else {
+      ServerSettings check = candidate;
+      check.style = true;  // a limit is checked as --style takes it
+      if (!OptionsFor(check, ignored, error)) error = error.empty() ? "not valid" : error;
+    }
+    if (error.empty()) {
+      next = candidate;
+    } else {
+      ShowMessage(kMessageError,
+                  std::string("veltoma.") + key + ": " + error + " (the previous value is kept)");
+    }
+  };
+  tryChange(
+      "formats",
+      [&](ServerSettings& s) {
+        const json& v = section["formats"];
+        if (!v.is_array()) return false;
+        std::vector<std::string> formats;
+        for (const json& f : v) {
+          if (!f.is_string()) return false;
+          formats.push_back(f.get<std::string>());
+        }
+        s.formats = formats;
+        return true;
+      },
+      "a list of FORMAT strings");
+  const auto flag = [&](const char* key, bool ServerSettings::*member) {
+    tryChange(
+        key,
+        [&](ServerSettings& s) {
+          if (!section[key].is_boolean()) return false;
+          s.*member = section[key].get<bool>();
+          return true;
+        },
+        "true or false");
+  };
+  flag("style", &ServerSettings::style);
+  flag("aozora", &ServerSettings::aozora);
+  const auto limit = [&](const char* key, std::optional<std::string> ServerSettings::*member) {
+    tryChange(
+        key,
+        [&](ServerSettings& s) {
+          std::string value;
+          if (section[key].is_null()) {
+            (s.*member).reset();
+            return true;
+          }
+          if (!LimitValue(section[key], value)) return false;
+          s.*member = value;
+          return true;
+        },
+        "a whole number");
+  };
+  limit("maxSentence", &ServerSettings::maxSentence);
+  limit("maxCommas", &ServerSettings::maxCommas);
+  limit("maxKanjiRun", &ServerSettings::maxKanjiRun);
+  std::string error;
+  CliOptions options;
+  if (!OptionsFor(next, options, error)) return;  // each change was checked: not reached
+  settings_ = next;
+  options_ = options;
+  RemeasureAll();
+}
+
+void Server::DidOpen(const json& params) {
+  const json& item = ObjectAt(params, "textDocument");
+  const std::string& uri = StringAt(item, "uri");
+  OpenDocument document;
+  document.text = StringAt(item, "text");
+  if (item.contains("version") && item["version"].is_number_integer()) {
+    document.version = item["version"].get<std::int64_t>();
+  }
+  OpenDocument& open = documents_[uri] = std::move(document);
+  Remeasure(uri, open);
+  RefreshLenses();
+}
+
+void Server::DidChange(const json& params) {
+  const json& item = ObjectAt(params, "textDocument");
+  const std::string& uri = StringAt(item, "uri");
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) throw ProtocolError{kInvalidParams, "no open document " + uri};
+  if (!params.contains("contentChanges") || !params["contentChanges"].is_array()) {
+    throw ProtocolError{kInvalidParams, "\"contentChanges\" must be a list"};
+  }
+  // The edits go to a copy, which replaces the text only when every one of them fits.
+  std::string text = found->second.text;
+  for (const json& change : params["contentChanges"]) {
+    const std::string& replacement = StringAt(change, "text");
+    if (!change.contains("range")) {
+      text = replacement;
+      continue;
+    }
+    const json& range = ObjectAt(change, "range");
+    std::size_t start = 0, end = 0;
+    if (!OffsetOf(text, PositionAt(range, "start"), unit_, start) ||
+        !OffsetOf(text, PositionAt(range, "end"), unit_, end) || end < start) {
+      throw ProtocolError{kInvalidParams, "a change whose range lies outside " + uri +
+                                              " (the document is left as it was)"};
+    }
+    ReplaceRange(text, start, end, replacement);
+  }
+  OpenDocument& document = found->second;
+  document.text = std::move(text);
+  if (item.contains("version") && item["version"].is_number_integer()) {
+    document.version = item["version"].get<std::int64_t>();
+  }
+  Remeasure(uri, document);
+  RefreshLenses();
+}
+
+void Server::DidClose(const json& params) {
+  const std::string& uri = StringAt(ObjectAt(params, "textDocument"), "uri");
+  if (documents_.erase(uri) == 0) throw ProtocolError{kInvalidParams, "no open document " + uri};
+  Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+}
+
+void Server::Remeasure(const std::string& uri, OpenDocument& document) {
+  const bool hasCr = document.text.find('\r') != std::string::npos;
+  document.measure =
+      MeasureUtf8Text(hasCr ? AnalysisText(document.text) : document.text, options_, FileOf(uri));
+  document.hasNul = !document.measure.measured && document.text.find('\0') != std::string::npos;
+  Publish(uri, document);
+}
+
+void Server::RemeasureAll() {
+  for (auto& [uri, document] : documents_) Remeasure(uri, document);
+  RefreshLenses();
+}
+
+void Server::Publish(const std::string& uri, const OpenDocument& document) {
+  json diagnostics = json::array();
+  if (document.hasNul) {
+    const std::size_t at = document.text.find('\0');
+    const Position start = PositionOf(document.text, at, unit_);
+    diagnostics.push_back({{"range", RangeJson(start, {start.line, start.character + 1})},
+                           {"severity", kSeverityError},
+                           {"source", "veltoma"},
+                           {"code", "nul"},
+                           {"message", "NUL文字（U+0000）があるため測れません"}});
+  } else if (!document.measure.places.empty()) {
+    PlaceLocator locator(document.text, unit_);
+    for (const MeasuredPlace& place : document.measure.places) {
+      const Position start = locator.Locate(place.first.line, place.first.column);
+      const Position end = locator.Locate(place.last.line, place.last.column, true);
+      diagnostics.push_back(
+          {{"range", RangeJson(start, end)},
+           {"severity", place.rule == "lone-bracket" ? kSeverityWarning : kSeverityInformation},
+           {"source", "veltoma"},
+           {"code", place.rule},
+           {"message", MessageOf(place, options_.styleLimits)}});
+    }
+  }
+  json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
+  params["version"] = document.version;
+  Notify("textDocument/publishDiagnostics", params);
+}
+
+void Server::RefreshLenses() {
+  if (!lensRefresh_) return;
+  write_(Dump({{"jsonrpc", "2.0"},
+               {"id", "veltoma-" + std::to_string(nextRequest_++)},
+               {"method", "workspace/codeLens/refresh"}}));
+}
+
+json Server::CodeLenses(const std::string& uri, const OpenDocument& document) const {
+  json lenses = json::array();
+  if (!document.measure.measured) return lenses;
+  const MeasuredText& m = document.measure;
+  std::vector<std::string> titles{Grouped(m.total) + "字・原稿用紙" + Grouped(m.sheets) + "枚（" +
+                                  Grouped(m.manuscriptLines) + "行）"};
+  for (const FormatPages& f : m.formats) {
+    if (f.preset) continue;  // the count shows the manuscript sheets already
+    titles.push_back(Grouped(f.cells) + "字×" + Grouped(f.lines) + "行: " + Grouped(f.pages) +
+                     "ページ");
+  }
+  for (const std::string& title : titles) {
+    lenses.push_back({{"range", RangeJson({0, 0}, {0, 0})},
+                      {"command",
+                       {{"title", title},
+                        {"command", "veltoma.report"},
+                        {"arguments", json::array({{{"textDocument", {{"uri", uri}}}}})}}}});
+  }
+  return lenses;
+}
+
+OpenDocument* Server::Named(const json& params, std::string& uri) {
+  uri = StringAt(ObjectAt(params, "textDocument"), "uri");
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) throw ProtocolError{kInvalidParams, "no open document " + uri};
+  return &found->second;
+}
+
+void Server::Respond(const json& id, const json& result) {
+  write_(Dump({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}));
+}
+
+void Server::RespondRaw(const json& id, const std::string& resultJson) {
+  write_("{\"jsonrpc\":\"2.0\",\"id\":" + Dump(id) + ",\"result\":" + resultJson + "}");
+}
+
+void Server::RespondError(const json& id, int code, const std::string& message) {
+  write_(Dump({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}));
+}
+
+void Server::Notify(const std::string& method, const json& params) {
+  write_(Dump({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}));
+}
+
+void Server::Log(const std::string& message) {
+  Notify("window/logMessage", {{"type", kMessageError}, {"message", "veltoma-lsp: " + message}});
+}
+
+void Server::ShowMessage(int type, const std::string& message) {
+  Notify("window/showMessage", {{"type", type}, {"message", message}});
+}

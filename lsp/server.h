@@ -1,0 +1,93 @@
+// The language server: JSON-RPC 2.0 messages in, responses and notifications out, over the open
+// documents and their measures.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "lsp/document_text.h"
+#include "lsp/measure_join.h"
+
+// What the writer set: the options of the command line that the server measures with.
+struct ServerSettings {
+  std::vector<std::string> formats{"genko"};  // FORMAT strings, as --format takes them
+  bool style = true;                          // the style's places
+  std::optional<std::string> maxSentence;     // --max-sentence's value, when set
+  std::optional<std::string> maxCommas;       // --max-commas's value, when set
+  std::optional<std::string> maxKanjiRun;     // --max-kanji-run's value, when set
+  bool aozora = false;                        // Aozora Bunko markup left out
+};
+
+// The options of veltoma-cli --json --from=utf-8 for settings; false, with error in the command
+// line's words, when they are not valid.
+bool OptionsFor(const ServerSettings& settings, CliOptions& options, std::string& error);
+
+// One open document.
+struct OpenDocument {
+  std::string text;  // as the client sent it, UTF-8
+  std::int64_t version = 0;
+  MeasuredText measure;  // of the current text
+  bool hasNul = false;   // the text holds U+0000 and could not be measured
+};
+
+// The server's state between messages.
+class Server {
+ public:
+  // A server that writes each outgoing message body with write.
+  explicit Server(std::function<void(const std::string&)> write) : write_(std::move(write)) {}
+
+  // Handles one message body.
+  void Handle(const std::string& body);
+
+  // Tells the client that some input was no frame, by a log message.
+  void InputError(const std::string& what);
+
+  // Whether exit has been received.
+  bool Exited() const { return exited_; }
+
+  // The process's status at exit: 0 after shutdown, 1 otherwise.
+  int ExitStatus() const { return shutdown_ ? 0 : 1; }
+
+ private:
+  void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
+  void Notification(const std::string& method, const nlohmann::json& params);
+
+  void Respond(const nlohmann::json& id, const nlohmann::json& result);
+  void RespondRaw(const nlohmann::json& id, const std::string& resultJson);
+  void RespondError(const nlohmann::json& id, int code, const std::string& message);
+  void Notify(const std::string& method, const nlohmann::json& params);
+  void Log(const std::string& message);
+  void ShowMessage(int type, const std::string& message);
+
+  nlohmann::json Initialize(const nlohmann::json& params);
+  void ApplySettings(const nlohmann::json& section);
+
+  void DidOpen(const nlohmann::json& params);
+  void DidChange(const nlohmann::json& params);
+  void DidClose(const nlohmann::json& params);
+
+  // Measures the document again and publishes its diagnostics.
+  void Remeasure(const std::string& uri, OpenDocument& document);
+  void Publish(const std::string& uri, const OpenDocument& document);
+  void RefreshLenses();
+  void RemeasureAll();
+
+  nlohmann::json CodeLenses(const std::string& uri, const OpenDocument& document) const;
+  // The document named by params.textDocument.uri; nullptr with an error response when none.
+  OpenDocument* Named(const nlohmann::json& params, std::string& uri);
+
+  std::function<void(const std::string&)> write_;
+  bool initialized_ = false;  // initialize answered
+  bool shutdown_ = false;     // shutdown answered
+  bool exited_ = false;       // exit received
+  PositionUnit unit_ = PositionUnit::Utf16;
+  bool lensRefresh_ = false;  // the client takes workspace/codeLens/refresh
+  std::int64_t nextRequest_ = 1;
+  ServerSettings settings_;
+  CliOptions options_;
+  std::map<std::string, OpenDocument> documents_;
+};
