@@ -25,9 +25,9 @@ void FrameReader::Compact() {
   }
 }
 
-bool FrameReader::Fail(Frame& frame, const std::string& error) {
-  if (failed_) return false;
-  failed_ = true;
+bool FrameReader::Fail(Frame& frame, const std::string& error, bool coalesce) {
+  if (coalesce && failed_) return false;
+  failed_ = coalesce;
   frame.ok = false;
   frame.body.clear();
   frame.error = error;
@@ -36,7 +36,11 @@ bool FrameReader::Fail(Frame& frame, const std::string& error) {
 
 bool FrameReader::HeaderLine(const std::string& line, std::string& error) {
   const std::size_t colon = line.find(':');
-  if (colon == std::string::npos || colon == 0) {
+  bool named = colon != std::string::npos && colon > 0;
+  for (std::size_t i = 0; named && i < colon; ++i) {
+    named = std::isalnum(static_cast<unsigned char>(line[i])) != 0 || line[i] == '-';
+  }
+  if (!named) {
     error = "a header line without a name and a colon";
     return false;
   }
@@ -70,13 +74,12 @@ bool FrameReader::EndHeaders(Frame& frame) {
   sawHeader_ = haveLength_ = badLength_ = false;
   length_ = 0;
   if (!saw) return false;  // an empty line between frames
-  if (bad) return Fail(frame, "a Content-Length that is not a byte count");
-  if (!have) return Fail(frame, "a header without Content-Length");
+  if (bad) return Fail(frame, "a Content-Length that is not a byte count", false);
+  if (!have) return Fail(frame, "a header without Content-Length", false);
   if (length > kMaxBodySize) {
     state_ = State::Skip;
     skip_ = length;
-    failed_ = false;
-    return Fail(frame, "a body of more than 256 MiB, skipped");
+    return Fail(frame, "a body of more than 256 MiB, skipped", false);
   }
   state_ = State::Body;
   length_ = length;
@@ -124,7 +127,7 @@ bool FrameReader::Next(Frame& frame) {
           if (buffer_.size() - pos_ > kMaxHeaderLine) {
             state_ = State::DropLine;
             sawHeader_ = haveLength_ = badLength_ = false;
-            if (Fail(frame, "a header line longer than 8 KiB")) return true;
+            if (Fail(frame, "a header line longer than 8 KiB", false)) return true;
             break;
           }
           Compact();
@@ -136,7 +139,7 @@ bool FrameReader::Next(Frame& frame) {
         pos_ = end + 1;
         if (line.size() > kMaxHeaderLine) {
           sawHeader_ = haveLength_ = badLength_ = false;
-          if (Fail(frame, "a header line longer than 8 KiB")) return true;
+          if (Fail(frame, "a header line longer than 8 KiB", false)) return true;
           break;
         }
         if (line.empty()) {
@@ -154,7 +157,7 @@ bool FrameReader::Next(Frame& frame) {
             std::string ignored;
             HeaderLine(tail, ignored);
           }
-          if (Fail(frame, error)) return true;
+          if (Fail(frame, error, true)) return true;
         }
         break;
       }

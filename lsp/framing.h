@@ -40,8 +40,9 @@ class FrameReader {
   // Reads one header line; false when it was wrong, error then set.
   bool HeaderLine(const std::string& line, std::string& error);
 
-  // An error frame, unless one was already handed out since the last body.
-  bool Fail(Frame& frame, const std::string& error);
+  // An error frame; with coalesce, none when the one before it was also coalesced and no frame
+  // came between them, so that a stretch of stray lines is told once.
+  bool Fail(Frame& frame, const std::string& error, bool coalesce);
 
   // Drops the bytes before pos_ once they are many.
   void Compact();

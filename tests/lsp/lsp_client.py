@@ -12,7 +12,7 @@ class Client:
 
     def __init__(self, binary, timeout=10.0):
         self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.DEVNULL)
         self.timeout = timeout
         self.buffer = b""
         self.next_id = 1
@@ -129,3 +129,89 @@ class Client:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
+
+    def raw_response(self, rid):
+        """The body of the response to rid as bytes, the other messages held back."""
+        deadline = time.monotonic() + self.timeout
+        while True:
+            body = self._read_message(deadline)
+            message = json.loads(body)
+            if message.get("id") == rid and "method" not in message:
+                return body
+            self.held.append(message)
+
+
+def utf16_units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def units(text, unit):
+    """The length of text in a position unit of the protocol."""
+    if unit == "utf-8":
+        return len(text.encode("utf-8"))
+    if unit == "utf-16":
+        return utf16_units(text)
+    return len(text)
+
+
+def protocol_lines(text):
+    """The lines of text as the protocol counts them: CR LF, LF and a lone CR each end one."""
+    lines, start, i = [], 0, 0
+    while i < len(text):
+        if text[i] in "\r\n":
+            lines.append(text[start:i])
+            i += 2 if text[i] == "\r" and text[i + 1:i + 2] == "\n" else 1
+            start = i
+        else:
+            i += 1
+    lines.append(text[start:])
+    return lines
+
+
+class LineIndex:
+    """The lines of a text and where each begins, for many look-ups in one text."""
+
+    def __init__(self, text):
+        self.text = text
+        self.lines = protocol_lines(text)
+        self.starts = []
+        offset = 0
+        for line in self.lines:
+            self.starts.append(offset)
+            offset += len(line)
+            offset += 2 if text[offset:offset + 2] == "\r\n" else 1
+
+
+_index_cache = {}
+
+
+def line_index(text):
+    key = id(text)
+    if key not in _index_cache or _index_cache[key].text is not text:
+        _index_cache.clear()
+        _index_cache[key] = LineIndex(text)
+    return _index_cache[key]
+
+
+def index_of(text, position, unit):
+    """The index in text (a str) of a protocol position."""
+    index = line_index(text)
+    offset = index.starts[position["line"]]
+    line = index.lines[position["line"]]
+    count = 0
+    for k, ch in enumerate(line):
+        if count >= position["character"]:
+            return offset + k
+        count += units(ch, unit)
+    return offset + len(line)
+
+
+def position_of(text, line, column, unit):
+    """The protocol position of the character at line and column from 1 in Unicode scalars."""
+    return {"line": line - 1,
+            "character": units(line_index(text).lines[line - 1][:column - 1], unit)}
