@@ -14,6 +14,9 @@ bool NameIs(const std::string& header, std::size_t colon, const char* name) {
   return true;
 }
 
+// The room the buffer keeps between frames.
+constexpr std::size_t kKeptRoom = 256 * 1024;
+
 }  // namespace
 
 void FrameReader::Feed(const char* data, std::size_t size) { buffer_.append(data, size); }
@@ -22,6 +25,8 @@ void FrameReader::Compact() {
   if (pos_ > 0 && (pos_ >= buffer_.size() || pos_ > 64 * 1024)) {
     buffer_.erase(0, pos_);
     pos_ = 0;
+    // The room of a large body is given back once it has been handed out.
+    if (buffer_.capacity() > kKeptRoom && buffer_.size() < kKeptRoom) buffer_.shrink_to_fit();
   }
 }
 

@@ -42,6 +42,7 @@ int main() {
     while (reader.Next(frame)) {
       if (frame.ok) {
         server.Handle(frame.body);
+        std::string().swap(frame.body);  // a large body's room is not kept
         if (server.Exited()) return server.ExitStatus();
       } else {
         server.InputError(frame.error);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/shift_jis_chars.h"
@@ -38,71 +40,168 @@ class MemoryFile {
   int fd_;
 };
 
-// Walks a Shift_JIS text as the analysis reads it: 0x0D left out, the text ended by 0x1A, a lead
-// byte and the byte after it one character; each character with its place.
-class ShiftJisWalk {
+// Walks the measured UTF-8 text as the analysis reads it: CR left out (the text holds one only
+// before an LF), the text ended by U+001A, each scalar one character with its place.
+class TextWalk {
  public:
-  explicit ShiftJisWalk(const std::string& bytes) : bytes_(bytes) {}
+  // A walk over text, whose lines begin at lineStarts; both must outlive it.
+  TextWalk(const std::string& text, const std::vector<std::size_t>& lineStarts)
+      : text_(&text), lineStarts_(&lineStarts) {}
 
-  // The next character's code, its place in at; false at the end of the text.
-  bool Next(int& code, CharPlace& at) {
-    while (pos_ < bytes_.size() && bytes_[pos_] == '\x0D') ++pos_;
-    if (pos_ >= bytes_.size() || bytes_[pos_] == '\x1A') return false;
-    int c = static_cast<unsigned char>(bytes_[pos_++]);
-    if (IsLeadByte(c) && pos_ < bytes_.size()) {
-      c = c * 256 + static_cast<unsigned char>(bytes_[pos_++]);
+  // The offset of each line's first byte in text.
+  static std::vector<std::size_t> LineStarts(const std::string& text) {
+    std::vector<std::size_t> starts{0};
+    for (const char* p = text.data();
+         (p = static_cast<const char*>(std::memchr(
+              p, '\n', text.size() - static_cast<std::size_t>(p - text.data())))) != nullptr;) {
+      ++p;
+      starts.push_back(static_cast<std::size_t>(p - text.data()));
     }
+    return starts;
+  }
+
+  // The next character's code point and its UTF-8 bytes, its place in at; false at the end.
+  bool Next(char32_t& c, std::string_view& bytes, CharPlace& at) {
+    const std::string& text = *text_;
+    while (pos_ < text.size() && text[pos_] == '\r') ++pos_;
+    if (pos_ >= text.size() || text[pos_] == '\x1A') return false;
+    const std::size_t length = SequenceAt(pos_);
+    c = Decode(pos_, length);
+    bytes = std::string_view(text.data() + pos_, length);
+    pos_ += length;
     at = place_;
-    if (c == kLineBreak) {
+    if (c == '\n') {
       ++place_.line;
       place_.column = 1;
     } else {
       ++place_.column;
     }
-    code = c;
     return true;
   }
 
-  // The place of the next character.
-  CharPlace Here() const { return place_; }
+  // Moves on to the character at `at` and reads it; false when the text has no such character.
+  bool Seek(const CharPlace& at, char32_t& c, std::string_view& bytes) {
+    if (at.line < 1 || at.line > static_cast<std::int64_t>(lineStarts_->size())) return false;
+    // Within the line read last and ahead of it, the walk goes on; else from the line's start.
+    if (place_.line != at.line || place_.column > at.column) {
+      pos_ = (*lineStarts_)[static_cast<std::size_t>(at.line - 1)];
+      place_ = CharPlace{at.line, 1};
+    }
+    // The characters before it are only counted: a lead byte each, CRs left out.
+    const std::string& text = *text_;
+    while (place_.column < at.column && pos_ < text.size()) {
+      const char b = text[pos_];
+      if (b == '\r') {
+        ++pos_;
+        continue;
+      }
+      if (b == '\n' || b == '\x1A') return false;
+      pos_ += SequenceAt(pos_);
+      ++place_.column;
+    }
+    CharPlace here{};
+    return place_.column == at.column && Next(c, bytes, here) && c != '\n';
+  }
 
  private:
-  const std::string& bytes_;
+  // The bytes of the sequence at offset: by its lead byte, cut at the text's end. The text is
+  // well formed, as the protocol's JSON is; a stray byte is one character.
+  std::size_t SequenceAt(std::size_t offset) const {
+    const auto b = static_cast<unsigned char>((*text_)[offset]);
+    const std::size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return std::min(length, text_->size() - offset);
+  }
+
+  // The code point of the sequence of length bytes at offset.
+  char32_t Decode(std::size_t offset, std::size_t length) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text_->data()) + offset;
+    if (length == 1) return p[0];
+    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = p[0] & kLeadMask[length];
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3F);
+    return c;
+  }
+
+  const std::string* text_;
+  const std::vector<std::size_t>* lineStarts_;
   std::size_t pos_ = 0;
   CharPlace place_{1, 1};
 };
 
-bool Before(const CharPlace& a, const CharPlace& b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
-}
-
-// Moves walk on to the character at `at`; false when the text ends first.
-bool SeekTo(ShiftJisWalk& walk, const CharPlace& at, int& code) {
-  CharPlace here{};
-  while (walk.Next(code, here)) {
-    if (!Before(here, at)) return true;
+// The punctuation class of a character by its code point: the characters whose Shift_JIS forms
+// ClassOf singles out.
+CharClass ClassOfCodePoint(char32_t c) {
+  switch (c) {
+    case 0x3001:
+    case 0xFF0C:
+    case 0xFF64:
+    case ',':
+      return CharClass::Comma;
+    case 0x3002:
+    case 0xFF0E:
+    case 0xFF1F:
+    case 0xFF01:
+    case 0x300D:
+    case 0xFF61:
+    case 0xFF63:
+    case '!':
+    case '?':
+      return CharClass::Terminator;
+    default:
+      return CharClass::None;
   }
-  return false;
 }
 
-// The sentence that begins at the walk's last character (code first): its last character, its
-// counted characters and its commas, by the rules the style counts them with.
+// The line break, the space and the ideographic space.
+bool IsSpaceOrBreakCodePoint(char32_t c) { return c == '\n' || c == ' ' || c == 0x3000; }
+
+// Tells whether a character goes on a kanji run, by its Shift_JIS form as the analysis sees it.
+class KanjiTest {
+ public:
+  KanjiTest() : converter_("CP932", "UTF-8") {}
+
+  bool operator()(char32_t c, std::string_view bytes) {
+    if (c == 0x3005) return true;                                  // 々
+    if (c < 0x2000 || (c >= 0x3040 && c <= 0x30FF)) return false;  // no form of 0x889F on
+    if (!converter_.IsOpen()) return c >= 0x4E00 && c <= 0x9FFF;
+    char in[4] = {};
+    bytes.copy(in, sizeof in);
+    char out[8] = {};
+    char* from = in;
+    char* to = out;
+    std::size_t inLeft = bytes.size(), outLeft = sizeof out;
+    if (converter_.Convert(&from, &inLeft, &to, &outLeft) != 0) {
+      converter_.Reset();
+      return false;  // no Shift_JIS form: 〓
+    }
+    if (to - out != 2) return false;
+    const int code = static_cast<unsigned char>(out[0]) * 256 + static_cast<unsigned char>(out[1]);
+    return RunKindOf(code, RunKind::Kanji) == RunKind::Kanji;
+  }
+
+ private:
+  IconvConverter converter_;
+};
+
+// The sentence that begins at a character: its last character, its counted characters and its
+// commas, by the rules the style counts them with.
 struct SentenceExtent {
   CharPlace last{0, 0};
   std::int64_t length = 0;
   std::int64_t commas = 0;
 };
 
-SentenceExtent SentenceFrom(ShiftJisWalk walk, int first, CharPlace at) {
+SentenceExtent SentenceFrom(TextWalk& walk, CharPlace at) {
   SentenceExtent s;
   s.last = at;
   s.length = 1;
-  CharClass prev = ClassOf(first);
-  int c = 0;
+  CharClass prev = CharClass::None;  // a sentence begins at a character of class None
+  char32_t c = 0;
+  std::string_view bytes;
   CharPlace here{};
-  while (walk.Next(c, here)) {
-    const CharClass cls = ClassOf(c);
-    if (!IsSpaceOrBreak(c)) ++s.length;
+  while (walk.Next(c, bytes, here)) {
+    const CharClass cls = ClassOfCodePoint(c);
+    if (!IsSpaceOrBreakCodePoint(c)) ++s.length;
     if (cls == CharClass::Comma) ++s.commas;
     if (cls == CharClass::Terminator && prev == CharClass::None) {
       s.last = here;
@@ -113,66 +212,56 @@ SentenceExtent SentenceFrom(ShiftJisWalk walk, int first, CharPlace at) {
   return s;
 }
 
-// The kanji run that begins at the walk's last character: its last character and its length.
-std::pair<CharPlace, std::int64_t> KanjiRunFrom(ShiftJisWalk walk, CharPlace at) {
-  std::int64_t length = 1;
-  CharPlace last = at;
-  int c = 0;
-  CharPlace here{};
-  while (walk.Next(c, here) && RunKindOf(c, RunKind::Kanji) == RunKind::Kanji) {
-    ++length;
-    last = here;
-  }
-  return {last, length};
-}
-
-// The places of the style with their extents, found in the text's Shift_JIS form.
+// The places of the style with their extents, read from the text in one walk: each place is
+// sought in text order, and its sentence or run is read by a copy of the walk from there.
 void AddStylePlaces(const std::string& text, const StyleResult& style, MeasuredText& out) {
-  if (style.longSentences.kept.empty() && style.commaHeavy.kept.empty() &&
-      style.longKanjiRuns.kept.empty()) {
-    return;
-  }
-  const std::string bytes = Utf8ToShiftJis(text);
-  // Sentences never overlap, so the long and the comma-heavy ones are found in one walk.
-  std::vector<StylePlace> starts = style.longSentences.kept;
-  starts.insert(starts.end(), style.commaHeavy.kept.begin(), style.commaHeavy.kept.end());
-  std::sort(starts.begin(), starts.end(), [](const StylePlace& a, const StylePlace& b) {
-    return a.line < b.line || (a.line == b.line && a.column < b.column);
-  });
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-  std::vector<std::pair<StylePlace, SentenceExtent>> sentences;
-  {
-    ShiftJisWalk walk(bytes);
-    for (const StylePlace& start : starts) {
-      const CharPlace at{start.line, start.column};
-      int c = 0;
-      if (!SeekTo(walk, at, c)) break;
-      sentences.emplace_back(start, SentenceFrom(walk, c, at));
+  const std::size_t sentences = style.longSentences.kept.size() + style.commaHeavy.kept.size();
+  const std::size_t all = sentences + style.longKanjiRuns.kept.size();
+  if (all == 0) return;
+  // Each place's kind, where it begins and its slot in out.places.
+  struct Target {
+    CharPlace at;
+    bool run;
+    std::size_t slot;
+  };
+  std::vector<Target> targets;
+  targets.reserve(all);
+  const std::size_t first = out.places.size();
+  std::size_t slot = first;
+  for (const auto& [places, rule] : {std::pair{&style.longSentences, "long-sentence"},
+                                     std::pair{&style.commaHeavy, "comma-heavy"},
+                                     std::pair{&style.longKanjiRuns, "kanji-run"}}) {
+    for (const StylePlace& p : places->kept) {
+      const CharPlace at{p.line, p.column};
+      out.places.push_back({rule, at, at, 0});
+      targets.push_back({at, places == &style.longKanjiRuns, slot++});
     }
   }
-  const auto extentOf = [&](const StylePlace& at) {
-    const auto found = std::lower_bound(
-        sentences.begin(), sentences.end(), at, [](const auto& entry, const StylePlace& p) {
-          return entry.first.line < p.line ||
-                 (entry.first.line == p.line && entry.first.column < p.column);
-        });
-    return found != sentences.end() && found->first == at ? found->second : SentenceExtent{};
-  };
-  for (const StylePlace& at : style.longSentences.kept) {
-    const SentenceExtent s = extentOf(at);
-    out.places.push_back({"long-sentence", {at.line, at.column}, s.last, s.length});
-  }
-  for (const StylePlace& at : style.commaHeavy.kept) {
-    const SentenceExtent s = extentOf(at);
-    out.places.push_back({"comma-heavy", {at.line, at.column}, s.last, s.commas});
-  }
-  ShiftJisWalk walk(bytes);
-  for (const StylePlace& start : style.longKanjiRuns.kept) {
-    const CharPlace at{start.line, start.column};
-    int c = 0;
-    if (!SeekTo(walk, at, c)) break;
-    const auto [last, length] = KanjiRunFrom(walk, at);
-    out.places.push_back({"kanji-run", at, last, length});
+  std::stable_sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
+    return a.at.line < b.at.line || (a.at.line == b.at.line && a.at.column < b.at.column);
+  });
+  const std::vector<std::size_t> lineStarts = TextWalk::LineStarts(text);
+  TextWalk walk(text, lineStarts);
+  KanjiTest isKanji;
+  char32_t c = 0;
+  std::string_view bytes;
+  for (const Target& t : targets) {
+    MeasuredPlace& place = out.places[t.slot];
+    if (!walk.Seek(t.at, c, bytes)) continue;
+    TextWalk from = walk;
+    if (t.run) {
+      std::int64_t length = 1;
+      CharPlace here{};
+      while (from.Next(c, bytes, here) && isKanji(c, bytes)) {
+        ++length;
+        place.last = here;
+      }
+      place.figure = length;
+    } else {
+      const SentenceExtent s = SentenceFrom(from, t.at);
+      place.last = s.last;
+      place.figure = place.rule == "long-sentence" ? s.length : s.commas;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "lsp/server.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <vector>
 
@@ -190,7 +192,7 @@ bool OptionsFor(const ServerSettings& settings, CliOptions& options, std::string
 }
 
 void Server::Handle(const std::string& body) {
-  const json message = json::parse(body, nullptr, false);
+  json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     RespondError(nullptr, kParseError, "the message is not JSON");
     return;
@@ -212,8 +214,8 @@ void Server::Handle(const std::string& body) {
                  kInvalidRequest, "the method or the id is not of its type");
     return;
   }
-  const std::string& method = message["method"].get_ref<const std::string&>();
-  const json params = message.contains("params") ? message["params"] : json::object();
+  const std::string method = message["method"].get<std::string>();
+  json params = message.contains("params") ? std::move(message["params"]) : json::object();
   try {
     if (hasId) {
       Request(id, method, params);
@@ -278,7 +280,7 @@ void Server::Request(const json& id, const std::string& method, const json& para
   throw ProtocolError{kMethodNotFound, "no method " + method};
 }
 
-void Server::Notification(const std::string& method, const json& params) {
+void Server::Notification(const std::string& method, json& params) {
   if (method == "exit") {
     exited_ = true;
     return;
@@ -412,17 +414,19 @@ void Server::ApplySettings(const json& section) {
   RemeasureAll();
 }
 
-void Server::DidOpen(const json& params) {
+void Server::DidOpen(json& params) {
   const json& item = ObjectAt(params, "textDocument");
-  const std::string& uri = StringAt(item, "uri");
+  const std::string uri = StringAt(item, "uri");
+  StringAt(item, "text");  // a string: its text is taken over rather than copied
   OpenDocument document;
-  document.text = StringAt(item, "text");
+  document.text = std::move(params["textDocument"]["text"].get_ref<std::string&>());
   if (item.contains("version") && item["version"].is_number_integer()) {
     document.version = item["version"].get<std::int64_t>();
   }
   OpenDocument& open = documents_[uri] = std::move(document);
   Remeasure(uri, open);
   RefreshLenses();
+  malloc_trim(0);  // the message's copies of a large text go back to the system
 }
 
 void Server::DidChange(const json& params) {
@@ -463,6 +467,7 @@ void Server::DidClose(const json& params) {
   const std::string& uri = StringAt(ObjectAt(params, "textDocument"), "uri");
   if (documents_.erase(uri) == 0) throw ProtocolError{kInvalidParams, "no open document " + uri};
   Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+  malloc_trim(0);  // the document's memory goes back to the system
 }
 
 void Server::Remeasure(const std::string& uri, OpenDocument& document) {
@@ -489,17 +494,35 @@ void Server::Publish(const std::string& uri, const OpenDocument& document) {
                            {"code", "nul"},
                            {"message", "NUL文字（U+0000）があるため測れません"}});
   } else if (!document.measure.places.empty()) {
+    // Written out here rather than built as a document: a large text has thousands of places,
+    // and the message is on the way of every keystroke. Messages and codes need no escapes.
+    std::string list = "[";
+    list.reserve(document.measure.places.size() * 200);
     PlaceLocator locator(document.text, unit_);
+    const auto put = [&list](const Position& p) {
+      list += "{\"line\":" + std::to_string(p.line) +
+              ",\"character\":" + std::to_string(p.character) + "}";
+    };
     for (const MeasuredPlace& place : document.measure.places) {
       const Position start = locator.Locate(place.first.line, place.first.column);
       const Position end = locator.Locate(place.last.line, place.last.column, true);
-      diagnostics.push_back(
-          {{"range", RangeJson(start, end)},
-           {"severity", place.rule == "lone-bracket" ? kSeverityWarning : kSeverityInformation},
-           {"source", "veltoma"},
-           {"code", place.rule},
-           {"message", MessageOf(place, options_.styleLimits)}});
+      if (list.size() > 1) list += ',';
+      list += "{\"range\":{\"start\":";
+      put(start);
+      list += ",\"end\":";
+      put(end);
+      list += "},\"severity\":";
+      list += place.rule == "lone-bracket" ? '0' + kSeverityWarning : '0' + kSeverityInformation;
+      list += ",\"source\":\"veltoma\",\"code\":\"" + place.rule + "\",\"message\":\"" +
+              MessageOf(place, options_.styleLimits) + "\"}";
     }
+    list += ']';
+    write_(
+        "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{"
+        "\"uri\":" +
+        Dump(uri) + ",\"version\":" + std::to_string(document.version) +
+        ",\"diagnostics\":" + list + "}}");
+    return;
   }
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
   params["version"] = document.version;

@@ -54,7 +54,7 @@ class Server {
 
  private:
   void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
-  void Notification(const std::string& method, const nlohmann::json& params);
+  void Notification(const std::string& method, nlohmann::json& params);
 
   void Respond(const nlohmann::json& id, const nlohmann::json& result);
   void RespondRaw(const nlohmann::json& id, const std::string& resultJson);
@@ -66,7 +66,7 @@ class Server {
   nlohmann::json Initialize(const nlohmann::json& params);
   void ApplySettings(const nlohmann::json& section);
 
-  void DidOpen(const nlohmann::json& params);
+  void DidOpen(nlohmann::json& params);
   void DidChange(const nlohmann::json& params);
   void DidClose(const nlohmann::json& params);
 
