@@ -1,6 +1,6 @@
 #include "lsp/document_text.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -27,14 +27,10 @@ int UnitsOf(int length, PositionUnit unit) {
 
 // The offset of the end of the line that begins at start, before its line end.
 std::size_t LineEnd(const std::string& text, std::size_t start) {
-  const char* begin = text.data() + start;
-  const std::size_t left = text.size() - start;
-  const void* lf = std::memchr(begin, '\n', left);
-  const std::size_t upto =
-      lf == nullptr ? left : static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
-  const void* cr = std::memchr(begin, '\r', upto);
-  return start +
-         (cr == nullptr ? upto : static_cast<std::size_t>(static_cast<const char*>(cr) - begin));
+  const std::size_t lf = text.find('\n', start);
+  const std::size_t upto = lf == std::string::npos ? text.size() : lf;
+  const std::size_t cr = std::string_view(text).substr(start, upto - start).find('\r');
+  return cr == std::string_view::npos ? upto : start + cr;
 }
 
 // The start of the line after the line end at end (text[end] is CR or LF).
@@ -129,7 +125,8 @@ Position PlaceLocator::Locate(std::int64_t line, std::int64_t column, bool after
   const std::int64_t index = line - 1;
   if (index < 0 || index >= static_cast<std::int64_t>(lineStarts_.size())) return {index, 0};
   std::size_t at = lineStarts_[static_cast<std::size_t>(index)];
-  std::int64_t col = 1, units = 0;
+  std::int64_t col = 1;
+  std::int64_t units = 0;
   if (line == lastLine_ && want >= lastColumn_) {
     at = lastOffset_;
     col = lastColumn_;

@@ -15,14 +15,14 @@ bool NameIs(const std::string& header, std::size_t colon, const char* name) {
 }
 
 // The room the buffer keeps between frames.
-constexpr std::size_t kKeptRoom = 256 * 1024;
+constexpr std::size_t kKeptRoom = std::size_t{256} * 1024;
 
 }  // namespace
 
 void FrameReader::Feed(const char* data, std::size_t size) { buffer_.append(data, size); }
 
 void FrameReader::Compact() {
-  if (pos_ > 0 && (pos_ >= buffer_.size() || pos_ > 64 * 1024)) {
+  if (pos_ > 0 && (pos_ >= buffer_.size() || pos_ > std::size_t{64} * 1024)) {
     buffer_.erase(0, pos_);
     pos_ = 0;
     // The room of a large body is given back once it has been handed out.
@@ -74,7 +74,9 @@ bool FrameReader::HeaderLine(const std::string& line, std::string& error) {
 }
 
 bool FrameReader::EndHeaders(Frame& frame) {
-  const bool saw = sawHeader_, have = haveLength_, bad = badLength_;
+  const bool saw = sawHeader_;
+  const bool have = haveLength_;
+  const bool bad = badLength_;
   const std::size_t length = length_;
   sawHeader_ = haveLength_ = badLength_ = false;
   length_ = 0;

@@ -32,7 +32,7 @@ int main() {
     outputGone = !WriteAll("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   });
   FrameReader reader;
-  std::string chunk(64 * 1024, '\0');
+  std::string chunk(std::size_t{64} * 1024, '\0');
   Frame frame;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "analysis/manuscript_formats.h"
@@ -51,11 +50,8 @@ class TextWalk {
   // The offset of each line's first byte in text.
   static std::vector<std::size_t> LineStarts(const std::string& text) {
     std::vector<std::size_t> starts{0};
-    for (const char* p = text.data();
-         (p = static_cast<const char*>(std::memchr(
-              p, '\n', text.size() - static_cast<std::size_t>(p - text.data())))) != nullptr;) {
-      ++p;
-      starts.push_back(static_cast<std::size_t>(p - text.data()));
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      starts.push_back(at + 1);
     }
     return starts;
   }
@@ -169,7 +165,8 @@ class KanjiTest {
     char out[8] = {};
     char* from = in;
     char* to = out;
-    std::size_t inLeft = bytes.size(), outLeft = sizeof out;
+    std::size_t inLeft = bytes.size();
+    std::size_t outLeft = sizeof out;
     if (converter_.Convert(&from, &inLeft, &to, &outLeft) != 0) {
       converter_.Reset();
       return false;  // no Shift_JIS form: 〓

@@ -446,7 +446,8 @@ void Server::DidChange(const json& params) {
       continue;
     }
     const json& range = ObjectAt(change, "range");
-    std::size_t start = 0, end = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
     if (!OffsetOf(text, PositionAt(range, "start"), unit_, start) ||
         !OffsetOf(text, PositionAt(range, "end"), unit_, end) || end < start) {
       throw ProtocolError{kInvalidParams, "a change whose range lies outside " + uri +
@@ -512,7 +513,8 @@ void Server::Publish(const std::string& uri, const OpenDocument& document) {
       list += ",\"end\":";
       put(end);
       list += "},\"severity\":";
-      list += place.rule == "lone-bracket" ? '0' + kSeverityWarning : '0' + kSeverityInformation;
+      list +=
+          std::to_string(place.rule == "lone-bracket" ? kSeverityWarning : kSeverityInformation);
       list += ",\"source\":\"veltoma\",\"code\":\"" + place.rule + "\",\"message\":\"" +
               MessageOf(place, options_.styleLimits) + "\"}";
     }
@@ -536,7 +538,7 @@ void Server::RefreshLenses() {
                {"method", "workspace/codeLens/refresh"}}));
 }
 
-json Server::CodeLenses(const std::string& uri, const OpenDocument& document) const {
+json Server::CodeLenses(const std::string& uri, const OpenDocument& document) {
   json lenses = json::array();
   if (!document.measure.measured) return lenses;
   const MeasuredText& m = document.measure;

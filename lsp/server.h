@@ -76,7 +76,7 @@ class Server {
   void RefreshLenses();
   void RemeasureAll();
 
-  nlohmann::json CodeLenses(const std::string& uri, const OpenDocument& document) const;
+  static nlohmann::json CodeLenses(const std::string& uri, const OpenDocument& document);
   // The document named by params.textDocument.uri; nullptr with an error response when none.
   OpenDocument* Named(const nlohmann::json& params, std::string& uri);
 
