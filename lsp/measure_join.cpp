@@ -12,6 +12,7 @@
 #include "cli/cli_report.h"
 #include "cli/codec.h"
 #include "cli/measure.h"
+#include "cli/options.h"
 #include "cli/sheets_and_brackets.h"
 
 namespace {
@@ -262,6 +263,33 @@ void AddStylePlaces(const std::string& text, const StyleResult& style, MeasuredT
   }
 }
 
+// The command line's options for settings; false, with error in its words, when it refuses them.
+bool OptionsFor(const MeasureSettings& settings, CliOptions& options, std::string& error) {
+  std::vector<std::string> args{"veltoma-lsp", "--json", "--from=utf-8"};
+  if (settings.style) {
+    args.emplace_back("--style");
+    if (settings.maxSentence) args.push_back("--max-sentence=" + *settings.maxSentence);
+    if (settings.maxCommas) args.push_back("--max-commas=" + *settings.maxCommas);
+    if (settings.maxKanjiRun) args.push_back("--max-kanji-run=" + *settings.maxKanjiRun);
+  }
+  for (const std::string& format : settings.formats) args.push_back("--format=" + format);
+  if (settings.aozora) args.emplace_back("--aozora");
+  args.emplace_back("-");
+  std::vector<const char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  CliOptions parsed;
+  if (ParseArguments(static_cast<int>(args.size()), argv.data(), parsed, error) !=
+      CliAction::Measure) {
+    if (error.empty()) error = "not a measure";
+    return false;
+  }
+  parsed.inputs.clear();
+  options = parsed;
+  return true;
+}
+
 // The code point of a lone bracket's Shift_JIS code.
 std::int64_t BracketCodePoint(int code) {
   switch (code) {
@@ -278,12 +306,22 @@ std::int64_t BracketCodePoint(int code) {
 
 }  // namespace
 
-MeasuredText MeasureUtf8Text(const std::string& text, const CliOptions& options,
+bool CheckSettings(const MeasureSettings& settings, std::string& error) {
+  MeasureSettings check = settings;
+  check.style = true;  // a limit is checked as --style takes it
+  CliOptions ignored;
+  return OptionsFor(check, ignored, error);
+}
+
+MeasuredText MeasureUtf8Text(const std::string& text, const MeasureSettings& settings,
                              const std::string& file) {
   MeasuredText out;
-  CliOptions measured = options;
-  measured.from = InputEncoding::Utf8;
-  measured.manuscriptPage.clear();
+  CliOptions measured;
+  std::string error;
+  if (!OptionsFor(settings, measured, error)) return out;  // CheckSettings refused them
+  out.maxSentence = measured.styleLimits.sentence;
+  out.maxCommas = measured.styleLimits.commas;
+  out.maxKanjiRun = measured.styleLimits.kanjiRun;
   const MemoryFile memory(text);
   FileReport report = MeasureFile(measured, memory.Path());
   report.path = file;

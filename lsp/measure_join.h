@@ -3,10 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+// What the writer set: the options of veltoma-cli --json --from=utf-8 that the text is measured
+// with, as the command line would be given them.
+struct MeasureSettings {
+  std::vector<std::string> formats{"genko"};  // FORMAT strings, as --format takes them
+  bool style = true;                          // the style's places
+  std::optional<std::string> maxSentence;     // --max-sentence's value, when set
+  std::optional<std::string> maxCommas;       // --max-commas's value, when set
+  std::optional<std::string> maxKanjiRun;     // --max-kanji-run's value, when set
+  bool aozora = false;                        // Aozora Bunko markup left out
+};
 
 // A character of the measured text: its line from 1 and its column from 1, counted in Unicode
 // scalars with line ends left out, as veltoma-cli --from=utf-8 counts them.
@@ -42,9 +52,16 @@ struct MeasuredText {
   std::int64_t sheets = 0;            // 20 x 20 manuscript sheets
   std::int64_t manuscriptLines = 0;   // their lines used
   std::vector<FormatPages> formats;   // each format of the options, in order
+  std::int64_t maxSentence = 0;       // the limits the style was checked against
+  std::int64_t maxCommas = 0;
+  std::int64_t maxKanjiRun = 0;
 };
 
-// Measures text (UTF-8, lone CRs already made LFs) as veltoma-cli --from=utf-8 with options
-// would measure a file named file; options.json and allBracketPlaces are taken as set.
-MeasuredText MeasureUtf8Text(const std::string& text, const CliOptions& options,
+// Whether the command line takes settings; false with error in its words when not (a limit is
+// checked as with --style, whether the style is on or not).
+bool CheckSettings(const MeasureSettings& settings, std::string& error);
+
+// Measures text (UTF-8, lone CRs already made LFs) as veltoma-cli --json --from=utf-8 with
+// settings (which CheckSettings took) would measure a file named file.
+MeasuredText MeasureUtf8Text(const std::string& text, const MeasureSettings& settings,
                              const std::string& file);

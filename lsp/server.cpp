@@ -65,7 +65,7 @@ std::string Utf8Of(std::int64_t c) {
 }
 
 // What a place's diagnostic says, with its figure against the limit.
-std::string MessageOf(const MeasuredPlace& place, const StyleLimits& limits) {
+std::string MessageOf(const MeasuredPlace& place, const MeasuredText& limits) {
   if (place.rule == "lone-bracket") {
     const bool opening = place.figure == 0x300C || place.figure == 0xFF62;
     const std::string bracket = Utf8Of(place.figure);
@@ -73,12 +73,13 @@ std::string MessageOf(const MeasuredPlace& place, const StyleLimits& limits) {
                    : bracket + "に対応する開き括弧がありません";
   }
   if (place.rule == "long-sentence") {
-    return "一文が" + Grouped(place.figure) + "字です（" + Grouped(limits.sentence) + "字まで）";
+    return "一文が" + Grouped(place.figure) + "字です（" + Grouped(limits.maxSentence) + "字まで）";
   }
   if (place.rule == "comma-heavy") {
-    return "読点が" + Grouped(place.figure) + "個あります（" + Grouped(limits.commas) + "個まで）";
+    return "読点が" + Grouped(place.figure) + "個あります（" + Grouped(limits.maxCommas) +
+           "個まで）";
   }
-  return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.kanjiRun) +
+  return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.maxKanjiRun) +
          "字まで）";
 }
 
@@ -164,32 +165,6 @@ bool LimitValue(const json& value, std::string& out) {
 }
 
 }  // namespace
-
-bool OptionsFor(const ServerSettings& settings, CliOptions& options, std::string& error) {
-  std::vector<std::string> args{"veltoma-lsp", "--json", "--from=utf-8"};
-  if (settings.style) {
-    args.emplace_back("--style");
-    if (settings.maxSentence) args.push_back("--max-sentence=" + *settings.maxSentence);
-    if (settings.maxCommas) args.push_back("--max-commas=" + *settings.maxCommas);
-    if (settings.maxKanjiRun) args.push_back("--max-kanji-run=" + *settings.maxKanjiRun);
-  }
-  for (const std::string& format : settings.formats) args.push_back("--format=" + format);
-  if (settings.aozora) args.emplace_back("--aozora");
-  args.emplace_back("-");
-  std::vector<const char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  CliOptions parsed;
-  if (ParseArguments(static_cast<int>(args.size()), argv.data(), parsed, error) !=
-      CliAction::Measure) {
-    if (error.empty()) error = "not a measure";
-    return false;
-  }
-  parsed.inputs.clear();
-  options = parsed;
-  return true;
-}
 
 void Server::Handle(const std::string& body) {
   json message = json::parse(body, nullptr, false);
@@ -323,8 +298,6 @@ json Server::Initialize(const json& params) {
     const json refresh = caps.value("/workspace/codeLens/refreshSupport"_json_pointer, json(false));
     lensRefresh_ = refresh.is_boolean() && refresh.get<bool>();
   }
-  std::string error;
-  OptionsFor(settings_, options_, error);
   initialized_ = true;
   if (params.is_object() && params.contains("initializationOptions")) {
     if (const json* section = VeltomaSection(params["initializationOptions"])) {
@@ -341,19 +314,16 @@ json Server::Initialize(const json& params) {
 }
 
 void Server::ApplySettings(const json& section) {
-  ServerSettings next = settings_;
-  const auto tryChange = [&](const char* key, const std::function<bool(ServerSettings&)>& change,
+  MeasureSettings next = settings_;
+  const auto tryChange = [&](const char* key, const std::function<bool(MeasureSettings&)>& change,
                              const char* expected) {
     if (!section.contains(key)) return;
-    ServerSettings candidate = next;
+    MeasureSettings candidate = next;
     std::string error;
-    CliOptions ignored;
     if (!change(candidate)) {
       error = std::string("must be ") + expected;
     } else {
-      ServerSettings check = candidate;
-      check.style = true;  // a limit is checked as --style takes it
-      if (!OptionsFor(check, ignored, error)) error = error.empty() ? "not valid" : error;
+      CheckSettings(candidate, error);
     }
     if (error.empty()) {
       next = candidate;
@@ -364,7 +334,7 @@ void Server::ApplySettings(const json& section) {
   };
   tryChange(
       "formats",
-      [&](ServerSettings& s) {
+      [&](MeasureSettings& s) {
         const json& v = section["formats"];
         if (!v.is_array()) return false;
         std::vector<std::string> formats;
@@ -376,22 +346,22 @@ void Server::ApplySettings(const json& section) {
         return true;
       },
       "a list of FORMAT strings");
-  const auto flag = [&](const char* key, bool ServerSettings::*member) {
+  const auto flag = [&](const char* key, bool MeasureSettings::*member) {
     tryChange(
         key,
-        [&](ServerSettings& s) {
+        [&](MeasureSettings& s) {
           if (!section[key].is_boolean()) return false;
           s.*member = section[key].get<bool>();
           return true;
         },
         "true or false");
   };
-  flag("style", &ServerSettings::style);
-  flag("aozora", &ServerSettings::aozora);
-  const auto limit = [&](const char* key, std::optional<std::string> ServerSettings::*member) {
+  flag("style", &MeasureSettings::style);
+  flag("aozora", &MeasureSettings::aozora);
+  const auto limit = [&](const char* key, std::optional<std::string> MeasureSettings::*member) {
     tryChange(
         key,
-        [&](ServerSettings& s) {
+        [&](MeasureSettings& s) {
           std::string value;
           if (section[key].is_null()) {
             (s.*member).reset();
@@ -403,14 +373,10 @@ void Server::ApplySettings(const json& section) {
         },
         "a whole number");
   };
-  limit("maxSentence", &ServerSettings::maxSentence);
-  limit("maxCommas", &ServerSettings::maxCommas);
-  limit("maxKanjiRun", &ServerSettings::maxKanjiRun);
-  std::string error;
-  CliOptions options;
-  if (!OptionsFor(next, options, error)) return;  // each change was checked: not reached
+  limit("maxSentence", &MeasureSettings::maxSentence);
+  limit("maxCommas", &MeasureSettings::maxCommas);
+  limit("maxKanjiRun", &MeasureSettings::maxKanjiRun);
   settings_ = next;
-  options_ = options;
   RemeasureAll();
 }
 
@@ -474,7 +440,7 @@ void Server::DidClose(const json& params) {
 void Server::Remeasure(const std::string& uri, OpenDocument& document) {
   const bool hasCr = document.text.find('\r') != std::string::npos;
   document.measure =
-      MeasureUtf8Text(hasCr ? AnalysisText(document.text) : document.text, options_, FileOf(uri));
+      MeasureUtf8Text(hasCr ? AnalysisText(document.text) : document.text, settings_, FileOf(uri));
   document.hasNul = !document.measure.measured && document.text.find('\0') != std::string::npos;
   Publish(uri, document);
 }
@@ -516,7 +482,7 @@ void Server::Publish(const std::string& uri, const OpenDocument& document) {
       list +=
           std::to_string(place.rule == "lone-bracket" ? kSeverityWarning : kSeverityInformation);
       list += ",\"source\":\"veltoma\",\"code\":\"" + place.rule + "\",\"message\":\"" +
-              MessageOf(place, options_.styleLimits) + "\"}";
+              MessageOf(place, document.measure) + "\"}";
     }
     list += ']';
     write_(

@@ -8,23 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/options.h"
 #include "lsp/document_text.h"
 #include "lsp/measure_join.h"
-
-// What the writer set: the options of the command line that the server measures with.
-struct ServerSettings {
-  std::vector<std::string> formats{"genko"};  // FORMAT strings, as --format takes them
-  bool style = true;                          // the style's places
-  std::optional<std::string> maxSentence;     // --max-sentence's value, when set
-  std::optional<std::string> maxCommas;       // --max-commas's value, when set
-  std::optional<std::string> maxKanjiRun;     // --max-kanji-run's value, when set
-  bool aozora = false;                        // Aozora Bunko markup left out
-};
-
-// The options of veltoma-cli --json --from=utf-8 for settings; false, with error in the command
-// line's words, when they are not valid.
-bool OptionsFor(const ServerSettings& settings, CliOptions& options, std::string& error);
 
 // One open document.
 struct OpenDocument {
@@ -87,7 +72,6 @@ class Server {
   PositionUnit unit_ = PositionUnit::Utf16;
   bool lensRefresh_ = false;  // the client takes workspace/codeLens/refresh
   std::int64_t nextRequest_ = 1;
-  ServerSettings settings_;
-  CliOptions options_;
+  MeasureSettings settings_;
   std::map<std::string, OpenDocument> documents_;
 };
