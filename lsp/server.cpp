@@ -17,9 +17,7 @@ constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 
 // The severities of a diagnostic.
-constexpr int kSeverityError = 1;
-constexpr int kSeverityWarning = 2;
-constexpr int kSeverityInformation = 3;
+constexpr int kSeverityError = static_cast<int>(Severity::Error);
 
 // The types of window/showMessage and window/logMessage.
 constexpr int kMessageError = 1;
@@ -32,55 +30,6 @@ struct ProtocolError {
 
 std::string Dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// A number with a comma every three digits, as the table writes counts.
-std::string Grouped(std::int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
-  }
-  return value < 0 ? "-" + digits : digits;
-}
-
-// The UTF-8 form of code point c.
-std::string Utf8Of(std::int64_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-// What a place's diagnostic says, with its figure against the limit.
-std::string MessageOf(const MeasuredPlace& place, const MeasuredText& limits) {
-  if (place.rule == "lone-bracket") {
-    const bool opening = place.figure == 0x300C || place.figure == 0xFF62;
-    const std::string bracket = Utf8Of(place.figure);
-    return opening ? bracket + "に対応する閉じ括弧がありません"
-                   : bracket + "に対応する開き括弧がありません";
-  }
-  if (place.rule == "long-sentence") {
-    return "一文が" + Grouped(place.figure) + "字です（" + Grouped(limits.maxSentence) + "字まで）";
-  }
-  if (place.rule == "comma-heavy") {
-    return "読点が" + Grouped(place.figure) + "個あります（" + Grouped(limits.maxCommas) +
-           "個まで）";
-  }
-  return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.maxKanjiRun) +
-         "字まで）";
 }
 
 // The path of a file: URI, its escapes decoded; the URI itself for any other.
@@ -428,6 +377,7 @@ void Server::DidChange(const json& params) {
   }
   Remeasure(uri, document);
   RefreshLenses();
+  malloc_trim(0);  // the old text and measure go back to the system, not only to the heap
 }
 
 void Server::DidClose(const json& params) {
@@ -461,35 +411,13 @@ void Server::Publish(const std::string& uri, const OpenDocument& document) {
                            {"code", "nul"},
                            {"message", "NUL文字（U+0000）があるため測れません"}});
   } else if (!document.measure.places.empty()) {
-    // Written out here rather than built as a document: a large text has thousands of places,
-    // and the message is on the way of every keystroke. Messages and codes need no escapes.
-    std::string list = "[";
-    list.reserve(document.measure.places.size() * 200);
-    PlaceLocator locator(document.text, unit_);
-    const auto put = [&list](const Position& p) {
-      list += "{\"line\":" + std::to_string(p.line) +
-              ",\"character\":" + std::to_string(p.character) + "}";
-    };
-    for (const MeasuredPlace& place : document.measure.places) {
-      const Position start = locator.Locate(place.first.line, place.first.column);
-      const Position end = locator.Locate(place.last.line, place.last.column, true);
-      if (list.size() > 1) list += ',';
-      list += "{\"range\":{\"start\":";
-      put(start);
-      list += ",\"end\":";
-      put(end);
-      list += "},\"severity\":";
-      list +=
-          std::to_string(place.rule == "lone-bracket" ? kSeverityWarning : kSeverityInformation);
-      list += ",\"source\":\"veltoma\",\"code\":\"" + place.rule + "\",\"message\":\"" +
-              MessageOf(place, document.measure) + "\"}";
-    }
-    list += ']';
+    // Written out rather than built as a document: a large text has thousands of places, and
+    // the message is on the way of every keystroke.
     write_(
         "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{"
         "\"uri\":" +
-        Dump(uri) + ",\"version\":" + std::to_string(document.version) +
-        ",\"diagnostics\":" + list + "}}");
+        Dump(uri) + ",\"version\":" + std::to_string(document.version) + ",\"diagnostics\":" +
+        DiagnosticsJson(DiagnosticsOf(document.measure), document.text, unit_) + "}}");
     return;
   }
   json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};

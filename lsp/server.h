@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "lsp/diagnostics.h"
 #include "lsp/document_text.h"
 #include "lsp/measure_join.h"
 
