@@ -396,6 +396,7 @@ void Server::Remeasure(const std::string& uri, OpenDocument& document) {
 }
 
 void Server::RemeasureAll() {
+  if (documents_.empty()) return;  // nothing to refresh, as before initialize is answered
   for (auto& [uri, document] : documents_) Remeasure(uri, document);
   RefreshLenses();
 }

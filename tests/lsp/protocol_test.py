@@ -180,6 +180,7 @@ class Documents(ServerCase):
     def test_code_lens_and_its_refresh(self):
         c = self.client(capabilities={"workspace": {"codeLens": {"refreshSupport": True}}},
                         options={"formats": ["genko", "30x40", "10x10:wp"]})
+        self.assertEqual(c.held, [])  # nothing but the answer came before initialized
         c.open(URI, TEXT * 40)
         refresh = c.wait_for(lambda m: m.get("method") == "workspace/codeLens/refresh")
         c.send({"jsonrpc": "2.0", "id": refresh["id"],
