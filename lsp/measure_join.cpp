@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "analysis/manuscript_formats.h"
@@ -17,10 +18,25 @@
 
 namespace {
 
-// The text in an anonymous file in memory, which MeasureFile reads as it reads any file.
+// The text in an anonymous file in memory, which MeasureFile reads as it reads any file through
+// /proc/self/fd; where that cannot be opened (no /proc), in a temporary file removed after it.
 class MemoryFile {
  public:
-  explicit MemoryFile(const std::string& text) : fd_(memfd_create("veltoma-lsp", MFD_CLOEXEC)) {
+  explicit MemoryFile(const std::string& text) {
+    fd_ = memfd_create("veltoma-lsp", MFD_CLOEXEC);
+    if (fd_ >= 0) {
+      path_ = "/proc/self/fd/" + std::to_string(fd_);
+      if (access(path_.c_str(), R_OK) != 0) {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+    if (fd_ < 0) {
+      const char* dir = std::getenv("TMPDIR");
+      path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/veltoma-lsp-XXXXXX";
+      fd_ = mkstemp(path_.data());
+      temporary_ = fd_ >= 0;
+    }
     std::size_t done = 0;
     while (fd_ >= 0 && done < text.size()) {
       const ssize_t n = write(fd_, text.data() + done, text.size() - done);
@@ -31,13 +47,16 @@ class MemoryFile {
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
   ~MemoryFile() {
+    if (temporary_) unlink(path_.c_str());
     if (fd_ >= 0) close(fd_);
   }
   // A path that opens the file anew, from its start.
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  const std::string& Path() const { return path_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
+  std::string path_;
+  bool temporary_ = false;  // a file of the file system, removed with this
 };
 
 // Walks the measured UTF-8 text as the analysis reads it: CR left out (the text holds one only
