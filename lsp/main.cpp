@@ -3,12 +3,26 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "lsp/framing.h"
 #include "lsp/server.h"
 
 namespace {
+
+const char kUsage[] =
+    "Usage: veltoma-lsp\n"
+    "The language server of veltoma: the Language Server Protocol over standard input and\n"
+    "output, started by an editor. Each open text is measured as veltoma-cli --from=utf-8\n"
+    "measures a file; docs/editors.md tells each editor's configuration.\n"
+    "\n"
+    "  --stdio    the same: standard input and output (some clients add it)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 after shutdown and exit, 1 when the input ends or exit comes without\n"
+    "shutdown, 2 for an unknown argument.\n";
 
 // Writes all of text to standard output; false when the output is gone.
 bool WriteAll(const std::string& text) {
@@ -24,7 +38,21 @@ bool WriteAll(const std::string& text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--stdio") continue;  // what some clients add: standard input and output it is
+    if (arg == "--version" && argc == 2) {
+      std::printf("veltoma-lsp %s\n", VELTOMA_VERSION);
+      return 0;
+    }
+    if (arg == "--help" && argc == 2) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "veltoma-lsp: unknown argument %s\n%s", arg.c_str(), kUsage);
+    return 2;
+  }
   std::signal(SIGPIPE, SIG_IGN);  // a client gone shows as a failed write
   bool outputGone = false;
   Server server([&](const std::string& body) {

@@ -3,7 +3,7 @@
 'use strict';
 
 const vscode = require('vscode');
-const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
+const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
 
@@ -25,7 +25,7 @@ function serverSettings() {
 }
 
 function activate(context) {
-  const executable = { command: serverCommand(), transport: TransportKind.stdio };
+  const executable = { command: serverCommand() };  // standard input and output
   client = new LanguageClient('veltoma', 'veltoma', { run: executable, debug: executable }, {
     documentSelector: [
       { scheme: 'file', language: 'plaintext' },

@@ -10,8 +10,8 @@ import time
 class Client:
     """veltoma-lsp started as a child, with its standard input and output as the channel."""
 
-    def __init__(self, binary, timeout=10.0):
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, binary, timeout=10.0, args=()):
+        self.proc = subprocess.Popen([binary, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         self.timeout = timeout
         self.buffer = b""

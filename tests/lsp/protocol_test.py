@@ -72,7 +72,20 @@ class Lifecycle(ServerCase):
         c.notify("exit")
         self.assertEqual(c.wait(), 0)
 
+    def test_arguments(self):
+        for args, status, stream in [(["--version"], 0, "stdout"), (["--help"], 0, "stdout"),
+                                     (["--port=9"], 2, "stderr")]:
+            with self.subTest(args=args):
+                run = subprocess.run([LSP, *args], capture_output=True, text=True, timeout=10,
+                                     stdin=subprocess.DEVNULL)
+                self.assertEqual(run.returncode, status)
+                self.assertIn("veltoma-lsp", getattr(run, stream))
+
     def test_exit_without_shutdown_and_end_of_input(self):
+        c = Client(LSP, args=["--stdio"])
+        self.addCleanup(c.kill)
+        c.initialize()
+        self.assertEqual(c.finish(), 0)
         c = self.client()
         c.notify("exit")
         self.assertEqual(c.wait(), 1)

@@ -80,7 +80,7 @@ const originalLoad = Module._load;
 Module._load = function load(request, parent, isMain) {
   if (request === 'vscode') return vscodeStandIn;
   if (request === 'vscode-languageclient/node') {
-    return { LanguageClient: LanguageClientStandIn, TransportKind: { stdio: 0 } };
+    return { LanguageClient: LanguageClientStandIn };
   }
   return originalLoad.call(this, request, parent, isMain);
 };
