@@ -388,9 +388,12 @@ void Server::DidClose(const json& params) {
 }
 
 void Server::Remeasure(const std::string& uri, OpenDocument& document) {
-  const bool hasCr = document.text.find('\r') != std::string::npos;
-  document.measure =
-      MeasureUtf8Text(hasCr ? AnalysisText(document.text) : document.text, settings_, FileOf(uri));
+  // A text with CRs is measured from a copy with each lone CR made LF; any other as it is.
+  if (document.text.find('\r') != std::string::npos) {
+    document.measure = MeasureUtf8Text(AnalysisText(document.text), settings_, FileOf(uri));
+  } else {
+    document.measure = MeasureUtf8Text(document.text, settings_, FileOf(uri));
+  }
   document.hasNul = !document.measure.measured && document.text.find('\0') != std::string::npos;
   Publish(uri, document);
 }
