@@ -115,9 +115,10 @@ class Positions(ServerCase):
         # (start, end, new text) as indices of the str, turned into each unit's positions.
         edits = [
             ((0, 0), "「"),                         # insert at the start
-            ((5, 7), "吉"),                         # replace a surrogate pair's character
-            ((10, 18), ""),                        # delete across the CR LF
-            ((11, 11), "\n追加の行\n"),              # insert lines
+            ((4, 5), "吉"),                         # replace the character of a surrogate pair
+            ((5, 7), ""),                           # delete one and the character after it
+            ((8, 15), ""),                          # delete across the CR LF
+            ((9, 9), "\n追加の行\n"),               # insert lines after a surrogate pair
             ((13, 22), "😀😀」"),                    # replace across lines
         ]
         for unit in ["utf-8", "utf-16", "utf-32"]:
@@ -134,6 +135,15 @@ class Positions(ServerCase):
                         "contentChanges": [{"range": rng, "text": new}]})
                     text = text[:start] + new + text[end:]
                     c.diagnostics(URI)
+                # Two changes in one message apply in order, the second on the text of the first.
+                changes = []
+                for start, end, new in [(0, 2, "あ"), (1, 1, "\r\n")]:
+                    changes.append({"range": {"start": self.position(text, start, unit),
+                                              "end": self.position(text, end, unit)}, "text": new})
+                    text = text[:start] + new + text[end:]
+                c.notify("textDocument/didChange", {
+                    "textDocument": {"uri": URI, "version": 99}, "contentChanges": changes})
+                c.diagnostics(URI)
                 self.assertEqual(without_file(self.report(c)), cli_line(text.replace("\r\n", "\n").replace(
                     "\r", "\n"), "--style", "--format=genko"))
 
