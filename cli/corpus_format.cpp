@@ -22,6 +22,10 @@ Tallies TotalTallies(const CorpusTotals& totals) {
   return tallies;
 }
 
+std::int64_t TotalManuscriptLines(const CorpusTotals& totals) {
+  return Sum(totals, &TextStats::manuscriptLines) + TotalTallies(totals).texts;
+}
+
 StyleBasis TotalStyleBasis(const CorpusTotals& totals) {
   return StyleBasis{Sum(totals, &TextStats::total), Sum(totals, &TextStats::sentences),
                     Sum(totals, &TextStats::commas), Sum(totals, &TextStats::kanji)};
@@ -32,6 +36,9 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
   if (totals.style) {
     style = StyleCountsText(totals.styleCounts, TotalStyleBasis(totals));
     if (encoding == TableEncoding::ShiftJis) style = Utf8ToShiftJis(style);
+  }
+  if (totals.checkRules != 0) {
+    style += RenderCheckCounts(totals.checkCounts, totals.checkRules, totals.checkLimits, encoding);
   }
   // How many files the sums are of, and how many of them could not be analysed.
   std::string files = "ファイル数: " + std::to_string(totals.files) + " (うち失敗 " +

@@ -26,7 +26,11 @@ const char kUsage[] =
     "  --aozora           leave out Aozora Bunko markup: ruby, notes, header, colophon\n"
     "  --manuscript=OUT.html\n"
     "                     write the one FILE on 20 x 20 manuscript paper as a web page,\n"
-    "                     or on the first format named\n"
+    "                     or on the first format named; --manuscript=/dev/stdout\n"
+    "                     writes the page alone to standard output\n"
+    "  --manuscript-limit=SIZE\n"
+    "                     the most bytes the page may take (default 512M; K, M or G\n"
+    "                     after the number counts it in 1024s)\n"
     "  --format=FORMAT[,FORMAT...]\n"
     "                     the lines and pages in each page format: genko (20 x 20\n"
     "                     manuscript paper), CxL or CxL:wp (C characters a line,\n"
@@ -40,6 +44,18 @@ const char kUsage[] =
     "                     comma-heavy (default 3, 0-1000)\n"
     "  --max-kanji-run=R  with --style: a run of more than R kanji is long\n"
     "                     (default 6, 1-1000)\n"
+    "  --check[=RULE[,RULE...]]\n"
+    "                     also the manuscript conventions: every rule, or those named:\n"
+    "                     indent, punct-before-close, space-after-mark, odd-ellipsis,\n"
+    "                     odd-dash, doubled-punct, interpunct-run, choonpu-run, minus,\n"
+    "                     long-numeral, same-endings, mixed-forms\n"
+    "  --max-digits=N     with long-numeral: a run of more than N digits is long\n"
+    "                     (default 2, 1-100)\n"
+    "  --max-same-endings=M\n"
+    "                     with same-endings: more than M narration sentences in a row\n"
+    "                     with one ending are reported (default 2, 1-100)\n"
+    "  --ending-length=K  with same-endings: an ending is the last K characters\n"
+    "                     (default 1, 1-10)\n"
     "  -r FOLDER          every .txt file below FOLDER, in byte order of the path\n"
     "  --total            the sums over all files after them\n"
     "  -j N               analyse N files at once (default: the processors available)\n"
@@ -65,11 +81,16 @@ enum LongOption : int {
   kFromOption,
   kAozoraOption,
   kManuscriptOption,
+  kManuscriptLimitOption,
   kFormatOption,
   kStyleOption,
   kMaxSentenceOption,
   kMaxCommasOption,
   kMaxKanjiRunOption,
+  kCheckOption,
+  kMaxDigitsOption,
+  kMaxSameEndingsOption,
+  kEndingLengthOption,
   kTotalOption,
   kHelpOption,
   kVersionOption,
@@ -83,11 +104,16 @@ constexpr option kLongOptions[] = {
     {"from", required_argument, nullptr, kFromOption},
     {"aozora", no_argument, nullptr, kAozoraOption},
     {"manuscript", required_argument, nullptr, kManuscriptOption},
+    {"manuscript-limit", required_argument, nullptr, kManuscriptLimitOption},
     {"format", required_argument, nullptr, kFormatOption},
     {"style", no_argument, nullptr, kStyleOption},
     {"max-sentence", required_argument, nullptr, kMaxSentenceOption},
     {"max-commas", required_argument, nullptr, kMaxCommasOption},
     {"max-kanji-run", required_argument, nullptr, kMaxKanjiRunOption},
+    {"check", optional_argument, nullptr, kCheckOption},
+    {"max-digits", required_argument, nullptr, kMaxDigitsOption},
+    {"max-same-endings", required_argument, nullptr, kMaxSameEndingsOption},
+    {"ending-length", required_argument, nullptr, kEndingLengthOption},
     {"total", no_argument, nullptr, kTotalOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
@@ -113,6 +139,28 @@ bool ParseNumber(const char* text, std::int32_t low, std::int32_t high, std::int
   return true;
 }
 
+// A size in bytes, a decimal number that K, M or G after it counts in 1024s (512M), from 1 to
+// 1024G; value is left alone when the text is none.
+bool ParseSize(const char* text, std::uint64_t& value) {
+  const char* end = text + std::strlen(text);
+  std::uint64_t number = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, number);
+  if (ec != std::errc() || ptr == text || number == 0) return false;
+  int shift = 0;
+  if (ptr + 1 == end) {
+    const char* const units = "KMG";
+    const char* unit = std::strchr(units, *ptr);
+    if (unit == nullptr) return false;
+    shift = 10 * static_cast<int>(unit - units + 1);
+  } else if (ptr != end) {
+    return false;
+  }
+  constexpr std::uint64_t kMost = std::uint64_t{1} << 40;
+  if (number > (kMost >> shift)) return false;
+  value = number << shift;
+  return true;
+}
+
 // A limit option of --style: its option, bounds and field.
 struct LimitOption {
   int option;
@@ -126,6 +174,31 @@ constexpr LimitOption kLimitOptions[] = {
     {kMaxCommasOption, kMaxCommasLow, kMaxCommasHigh, &StyleLimits::commas},
     {kMaxKanjiRunOption, kMaxKanjiRunLow, kMaxKanjiRunHigh, &StyleLimits::kanjiRun},
 };
+
+// A limit option of --check: its option, bounds, field and the rule it belongs to.
+struct CheckLimitOption {
+  int option;
+  std::int32_t low;
+  std::int32_t high;
+  std::int32_t CheckLimits::*limit;
+  CheckRule rule;
+};
+
+constexpr CheckLimitOption kCheckLimitOptions[] = {
+    {kMaxDigitsOption, kMaxDigitsLow, kMaxDigitsHigh, &CheckLimits::digits, CheckRule::LongNumeral},
+    {kMaxSameEndingsOption, kMaxSameEndingsLow, kMaxSameEndingsHigh, &CheckLimits::sameEndings,
+     CheckRule::SameEndings},
+    {kEndingLengthOption, kEndingLengthLow, kEndingLengthHigh, &CheckLimits::endingLength,
+     CheckRule::SameEndings},
+};
+
+// The limit option of --check that option is; nullptr for another option.
+const CheckLimitOption* CheckLimitOptionOf(int option) {
+  for (const CheckLimitOption& limit : kCheckLimitOptions) {
+    if (limit.option == option) return &limit;
+  }
+  return nullptr;
+}
 
 // The limit option of --style that option is; nullptr for another option.
 const LimitOption* LimitOptionOf(int option) {
@@ -149,6 +222,9 @@ std::string Needs(int option) {
   if (const LimitOption* limit = LimitOptionOf(option)) {
     return "a number from " + std::to_string(limit->low) + " to " + std::to_string(limit->high);
   }
+  if (const CheckLimitOption* limit = CheckLimitOptionOf(option)) {
+    return "a number from " + std::to_string(limit->low) + " to " + std::to_string(limit->high);
+  }
   switch (option) {
     case 'j':
       return "a number of threads from 1 to " + std::to_string(kMostJobs);
@@ -160,6 +236,8 @@ std::string Needs(int option) {
       return "auto, sjis, utf-8, utf-16le or utf-16be";
     case kManuscriptOption:
       return "the name of the page to write";
+    case kManuscriptLimitOption:
+      return "a size in bytes from 1 to 1024G, with K, M or G for 1024s";
     case kFormatOption:
       return "genko, CxL, CxL:genko or CxL:wp, with C and L from 1 to 100";
     default:
@@ -201,7 +279,9 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
   optind = 0;  // from the start, however often the program parses (the page does, each time)
   opterr = 0;  // the messages are the program's own
   bool pageGiven = false;
-  int limitGiven = 0;  // the first limit of --style named
+  bool limitOfPage = false;           // --manuscript-limit named
+  int limitGiven = 0;                 // the first limit of --style named
+  std::vector<int> checkLimitsGiven;  // the limits of --check named, in order
   for (;;) {
     const int at = optind == 0 ? 1 : optind;  // the argument read next, which holds one option
     const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
@@ -251,6 +331,27 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         if (limitGiven == 0) limitGiven = c;
         break;
       }
+      case kCheckOption: {
+        std::string bad;
+        if (value == nullptr) {
+          options.checks |= kAllCheckRules;
+        } else if (!ParseCheckList(value, options.checks, bad)) {
+          error = "unknown rule " + QuoteName(bad) + " for --check";
+          return CliAction::UsageError;
+        }
+        break;
+      }
+      case kMaxDigitsOption:
+      case kMaxSameEndingsOption:
+      case kEndingLengthOption: {
+        const CheckLimitOption& o = *CheckLimitOptionOf(c);
+        if (!ParseNumber(value, o.low, o.high, options.checkLimits.*o.limit)) {
+          error = OptionName(c) + " needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        checkLimitsGiven.push_back(c);
+        break;
+      }
       case 'h':
       case kHelpOption:
         return CliAction::Help;
@@ -277,13 +378,31 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
           error = "--manuscript given more than once";
           return CliAction::UsageError;
         }
+        if (std::strcmp(value, "-") == 0) {
+          error =
+              "--manuscript needs the name of a file, not - (standard output is "
+              "--manuscript=/dev/stdout)";
+          return CliAction::UsageError;
+        }
         pageGiven = true;
         options.manuscriptPage = value;
+        break;
+      case kManuscriptLimitOption:
+        if (!ParseSize(value, options.manuscriptLimit)) {
+          error = "--manuscript-limit needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        limitOfPage = true;
         break;
       case kFormatOption: {
         std::string bad;
         if (!ParseFormatList(value, options.formats, bad)) {
           error = "unknown format " + QuoteName(bad) + " (" + Needs(c) + ")";
+          return CliAction::UsageError;
+        }
+        if (options.formats.size() > kMostFormats) {
+          error = "more than " + std::to_string(kMostFormats) +
+                  " formats named (the same format named twice counts once)";
           return CliAction::UsageError;
         }
         break;
@@ -305,10 +424,21 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
     error = OptionName(limitGiven) + " needs --style";
     return CliAction::UsageError;
   }
+  for (const int given : checkLimitsGiven) {
+    const CheckRule rule = CheckLimitOptionOf(given)->rule;
+    if (!HasRule(options.checks, rule)) {
+      error = OptionName(given) + " needs --check with " + CheckRuleName(rule);
+      return CliAction::UsageError;
+    }
+  }
   if (std::count_if(options.inputs.begin(), options.inputs.end(), [](const CliInput& input) {
         return !input.recursive && input.path == "-";
       }) > 1) {
     error = "standard input (-) named more than once";
+    return CliAction::UsageError;
+  }
+  if (limitOfPage && options.manuscriptPage.empty()) {
+    error = "--manuscript-limit needs --manuscript";
     return CliAction::UsageError;
   }
   if (!options.manuscriptPage.empty() &&
