@@ -38,8 +38,34 @@ std::string MessageOf(const MeasuredPlace& place, const MeasuredText& limits) {
     return "読点が" + Grouped(place.figure) + "個あります（" + Grouped(limits.maxCommas) +
            "個まで）";
   }
-  return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.maxKanjiRun) +
-         "字まで）";
+  if (place.rule == "kanji-run") {
+    return "漢字が" + Grouped(place.figure) + "字続いています（" + Grouped(limits.maxKanjiRun) +
+           "字まで）";
+  }
+  // The checks, in the words of veltoma-cli's block 表記と作法, with the figure.
+  const std::string n = Grouped(place.figure);
+  if (place.rule == "indent") return "段落の字下げなし";
+  if (place.rule == "punct-before-close") return "閉じ括弧の前の句読点";
+  if (place.rule == "space-after-mark") return "感嘆符・疑問符の後の空白なし";
+  if (place.rule == "odd-ellipsis") return "三点リーダーが奇数（" + n + "個）";
+  if (place.rule == "odd-dash") return "ダッシュが奇数（" + n + "個）";
+  if (place.rule == "doubled-punct") return "句読点の連続（" + n + "個）";
+  if (place.rule == "interpunct-run") return "中黒の連続（" + n + "個）";
+  if (place.rule == "choonpu-run") return "長音符の連続（" + n + "個）";
+  if (place.rule == "minus") return "マイナス記号の後に数字なし";
+  if (place.rule == "long-numeral") {
+    return "長いアラビア数字: " + n + "桁です（" + Grouped(limits.maxDigits) + "桁まで）";
+  }
+  if (place.rule == "same-endings") {
+    return "同じ文末の連続: 「" + place.detail + "」で終わる文が" + n + "文続いています（" +
+           Grouped(limits.maxSameEndings) + "文まで）";
+  }
+  return "全角と半角の混在（" + place.detail + "）";
+}
+
+// Whether a rule is the style's, whose places are told as information.
+bool IsStyleRule(const std::string& rule) {
+  return rule == "long-sentence" || rule == "comma-heavy" || rule == "kanji-run";
 }
 
 // s as the text of a JSON string, quotes included.
@@ -82,7 +108,7 @@ std::vector<PlaceDiagnostic> DiagnosticsOf(const MeasuredText& measure) {
   out.reserve(measure.places.size());
   for (const MeasuredPlace& place : measure.places) {
     out.push_back({place.rule, place.first, place.last, MessageOf(place, measure),
-                   place.rule == "lone-bracket" ? Severity::Warning : Severity::Information});
+                   IsStyleRule(place.rule) ? Severity::Information : Severity::Warning});
   }
   return out;
 }

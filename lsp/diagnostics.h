@@ -24,9 +24,9 @@ struct PlaceDiagnostic {
 // A number with a comma every three digits, as the table writes counts.
 std::string Grouped(std::int64_t value);
 
-// The diagnostics of a measure: the lone brackets (Warning), then the long sentences,
-// comma-heavy sentences and long kanji runs (Information). A rule of its own adds its places
-// to the same list.
+// The diagnostics of a measure: the lone brackets (Warning), the long sentences, comma-heavy
+// sentences and long kanji runs (Information), then the checks' places (Warning). A rule of its
+// own adds its places to the same list.
 std::vector<PlaceDiagnostic> DiagnosticsOf(const MeasuredText& measure);
 
 // The diagnostics as the protocol's JSON list, their ranges in unit over text (the document as

@@ -10,6 +10,7 @@
 #include "analysis/manuscript_formats.h"
 #include "analysis/shift_jis_chars.h"
 #include "analysis/style_stats.h"
+#include "cli/checks.h"
 #include "cli/cli_report.h"
 #include "cli/codec.h"
 #include "cli/measure.h"
@@ -250,7 +251,7 @@ void AddStylePlaces(const std::string& text, const StyleResult& style, MeasuredT
                                      std::pair{&style.longKanjiRuns, "kanji-run"}}) {
     for (const StylePlace& p : places->kept) {
       const CharPlace at{p.line, p.column};
-      out.places.push_back({rule, at, at, 0});
+      out.places.push_back({rule, at, at, 0, ""});
       targets.push_back({at, places == &style.longKanjiRuns, slot++});
     }
   }
@@ -291,6 +292,24 @@ bool OptionsFor(const MeasureSettings& settings, CliOptions& options, std::strin
     if (settings.maxCommas) args.push_back("--max-commas=" + *settings.maxCommas);
     if (settings.maxKanjiRun) args.push_back("--max-kanji-run=" + *settings.maxKanjiRun);
   }
+  if (!settings.checks.empty()) {
+    args.emplace_back(settings.checks == "*" ? "--check" : "--check=" + settings.checks);
+    // A limit goes with its rule, and is left out with a list that does not name it.
+    const auto named = [&](const char* rule) {
+      if (settings.checks == "*") return true;
+      const std::string list = "," + settings.checks + ",";
+      return list.find(std::string(",") + rule + ",") != std::string::npos;
+    };
+    if (settings.maxDigits && named("long-numeral")) {
+      args.push_back("--max-digits=" + *settings.maxDigits);
+    }
+    if (settings.maxSameEndings && named("same-endings")) {
+      args.push_back("--max-same-endings=" + *settings.maxSameEndings);
+    }
+    if (settings.endingLength && named("same-endings")) {
+      args.push_back("--ending-length=" + *settings.endingLength);
+    }
+  }
   for (const std::string& format : settings.formats) args.push_back("--format=" + format);
   if (settings.aozora) args.emplace_back("--aozora");
   args.emplace_back("-");
@@ -307,6 +326,40 @@ bool OptionsFor(const MeasureSettings& settings, CliOptions& options, std::strin
   parsed.inputs.clear();
   options = parsed;
   return true;
+}
+
+// The places of the checks with their last characters, each `length` characters from its first,
+// line breaks included, read in one walk.
+void AddCheckPlaces(const std::string& text, const ChecksResult& checks, CheckRules rules,
+                    MeasuredText& out) {
+  const std::vector<std::size_t> lineStarts = TextWalk::LineStarts(text);
+  TextWalk walk(text, lineStarts);
+  std::size_t ending = 0;
+  for (int r = 0; r < kCheckRules; ++r) {
+    const auto rule = static_cast<CheckRule>(r);
+    if (!HasRule(rules, rule)) continue;
+    for (const CheckPlace& p : checks.places[static_cast<std::size_t>(r)].kept) {
+      const CharPlace at{p.line, p.column};
+      MeasuredPlace place{CheckRuleName(rule), at, at, p.length, ""};
+      if (rule == CheckRule::SameEndings) {
+        place.figure = p.detail;
+        if (ending < checks.runEndings.size()) {
+          place.detail = ShiftJisToUtf8(checks.runEndings[ending++]);
+        }
+      } else if (rule == CheckRule::MixedForms) {
+        place.detail = FormPairName(static_cast<FormPair>(p.detail));
+      }
+      char32_t c = 0;
+      std::string_view bytes;
+      // The walk seeks each place afresh from its line: places of one rule overlap no other.
+      TextWalk from = walk;
+      if (from.Seek(at, c, bytes)) {
+        CharPlace here{};
+        for (std::uint32_t k = 1; k < p.length && from.Next(c, bytes, here); ++k) place.last = here;
+      }
+      out.places.push_back(std::move(place));
+    }
+  }
 }
 
 // The code point of a lone bracket's Shift_JIS code.
@@ -326,9 +379,11 @@ std::int64_t BracketCodePoint(int code) {
 }  // namespace
 
 bool CheckSettings(const MeasureSettings& settings, std::string& error) {
-  MeasureSettings check = settings;
-  check.style = true;  // a limit is checked as --style takes it
   CliOptions ignored;
+  if (!OptionsFor(settings, ignored, error)) return false;
+  MeasureSettings check = settings;
+  check.style = true;  // a limit is checked as --style and --check take it
+  check.checks = "*";
   return OptionsFor(check, ignored, error);
 }
 
@@ -351,10 +406,13 @@ MeasuredText MeasureUtf8Text(const std::string& text, const MeasureSettings& set
   for (const BracketList* list : {&report.brackets.unopened, &report.brackets.unclosed}) {
     for (const LoneBracket& b : list->All()) {
       const CharPlace at{b.at.line, b.at.column};
-      out.places.push_back({"lone-bracket", at, at, BracketCodePoint(b.code)});
+      out.places.push_back({"lone-bracket", at, at, BracketCodePoint(b.code), ""});
     }
   }
   if (report.style) AddStylePlaces(text, *report.style, out);
+  if (report.checks) AddCheckPlaces(text, *report.checks, report.checkRules, out);
+  out.maxDigits = measured.checkLimits.digits;
+  out.maxSameEndings = measured.checkLimits.sameEndings;
   out.total = report.stats.total;
   out.sheets = ManuscriptSheets(report.stats);
   out.manuscriptLines = ManuscriptLinesUsed(report.stats);

@@ -16,6 +16,10 @@ struct MeasureSettings {
   std::optional<std::string> maxCommas;       // --max-commas's value, when set
   std::optional<std::string> maxKanjiRun;     // --max-kanji-run's value, when set
   bool aozora = false;                        // Aozora Bunko markup left out
+  std::string checks = "*";  // the checks' rules: "*" for all, "" for none, else "rule,rule..."
+  std::optional<std::string> maxDigits;       // --max-digits's value, when set
+  std::optional<std::string> maxSameEndings;  // --max-same-endings's value, when set
+  std::optional<std::string> endingLength;    // --ending-length's value, when set
 };
 
 // A character of the measured text: its line from 1 and its column from 1, counted in Unicode
@@ -27,11 +31,12 @@ struct CharPlace {
 
 // One place that the measure found: the rule, the first character, the last one and its figure.
 struct MeasuredPlace {
-  std::string rule;  // lone-bracket, long-sentence, comma-heavy or kanji-run
-  CharPlace first;   // the first character it covers
-  CharPlace last;    // the last character it covers (first itself for a bracket)
-  std::int64_t
-      figure;  // the bracket's code point, the sentence's length, its commas, the run's length
+  std::string rule;     // lone-bracket, long-sentence, comma-heavy, kanji-run or a check's rule
+  CharPlace first;      // the first character it covers
+  CharPlace last;       // the last character it covers (first itself for a bracket)
+  std::int64_t figure;  // the bracket's code point, the sentence's length, its commas, the run's
+                        // length; a check's characters (same-endings: its sentences)
+  std::string detail;   // same-endings: the ending; mixed-forms: the pair of forms; else ""
 };
 
 // One page format's figures, for the count in view.
@@ -47,7 +52,8 @@ struct FormatPages {
 struct MeasuredText {
   bool measured = false;              // false when the analysis refused the text (a NUL in it)
   std::string json;                   // veltoma-cli --json's line for it, without the line end
-  std::vector<MeasuredPlace> places;  // in the order: brackets, long sentences, comma-heavy, runs
+  std::vector<MeasuredPlace> places;  // in the order: brackets, long sentences, comma-heavy, runs,
+                                      // then each check's rule in its order
   std::int64_t total = 0;             // counted characters
   std::int64_t sheets = 0;            // 20 x 20 manuscript sheets
   std::int64_t manuscriptLines = 0;   // their lines used
@@ -55,10 +61,12 @@ struct MeasuredText {
   std::int64_t maxSentence = 0;       // the limits the style was checked against
   std::int64_t maxCommas = 0;
   std::int64_t maxKanjiRun = 0;
+  std::int64_t maxDigits = 0;  // the limits the checks were checked against
+  std::int64_t maxSameEndings = 0;
 };
 
 // Whether the command line takes settings; false with error in its words when not (a limit is
-// checked as with --style, whether the style is on or not).
+// checked as with --style and every check, whichever of them are on).
 bool CheckSettings(const MeasureSettings& settings, std::string& error);
 
 // Measures text (UTF-8, lone CRs already made LFs) as veltoma-cli --json --from=utf-8 with

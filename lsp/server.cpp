@@ -182,6 +182,12 @@ void Server::Request(const json& id, const std::string& method, const json& para
     Respond(id, CodeLenses(uri, *document));
     return;
   }
+  if (method == "textDocument/codeAction") {
+    std::string uri;
+    Named(params, uri);
+    Respond(id, QuickFixes(uri, params));
+    return;
+  }
   if (method == "veltoma/report") {
     std::string uri;
     const OpenDocument* document = Named(params, uri);
@@ -258,6 +264,7 @@ json Server::Initialize(const json& params) {
             {"textDocumentSync",
              {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
             {"codeLensProvider", {{"resolveProvider", false}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"executeCommandProvider", {{"commands", {"veltoma.report"}}}}}},
           {"serverInfo", {{"name", "veltoma-lsp"}, {"version", VELTOMA_VERSION}}}};
 }
@@ -322,6 +329,27 @@ void Server::ApplySettings(const json& section) {
         },
         "a whole number");
   };
+  tryChange(
+      "checks",
+      [&](MeasureSettings& s) {
+        const json& v = section["checks"];
+        if (v.is_boolean()) {
+          s.checks = v.get<bool>() ? "*" : "";
+          return true;
+        }
+        if (!v.is_array()) return false;
+        std::string list;
+        for (const json& rule : v) {
+          if (!rule.is_string()) return false;
+          list += (list.empty() ? "" : ",") + rule.get<std::string>();
+        }
+        s.checks = list;
+        return true;
+      },
+      "true, false or a list of rules");
+  limit("maxDigits", &MeasureSettings::maxDigits);
+  limit("maxSameEndings", &MeasureSettings::maxSameEndings);
+  limit("endingLength", &MeasureSettings::endingLength);
   limit("maxSentence", &MeasureSettings::maxSentence);
   limit("maxCommas", &MeasureSettings::maxCommas);
   limit("maxKanjiRun", &MeasureSettings::maxKanjiRun);
@@ -434,6 +462,48 @@ void Server::RefreshLenses() {
   write_(Dump({{"jsonrpc", "2.0"},
                {"id", "veltoma-" + std::to_string(nextRequest_++)},
                {"method", "workspace/codeLens/refresh"}}));
+}
+
+json Server::QuickFixes(const std::string& uri, const json& params) {
+  json actions = json::array();
+  if (!params.contains("context") || !params["context"].is_object()) return actions;
+  const json& context = params["context"];
+  if (!context.contains("diagnostics") || !context["diagnostics"].is_array()) return actions;
+  for (const json& d : context["diagnostics"]) {
+    if (!d.is_object() || d.value("source", json()) != "veltoma" || !d.contains("code") ||
+        !d["code"].is_string() || !d.contains("range")) {
+      continue;
+    }
+    const std::string& code = d["code"].get_ref<const std::string&>();
+    const json& range = ObjectAt(d, "range");
+    const json start = PositionJson(PositionAt(range, "start"));
+    const json end = PositionJson(PositionAt(range, "end"));
+    // The one plain fix of each rule that has one: what to write, and where.
+    json edit;
+    std::string title;
+    if (code == "indent") {
+      edit = {{"range", {{"start", start}, {"end", start}}}, {"newText", "　"}};
+      title = "段落の頭に全角空白を入れる";
+    } else if (code == "punct-before-close") {
+      edit = {{"range", {{"start", start}, {"end", end}}}, {"newText", ""}};
+      title = "閉じ括弧の前の句読点を取る";
+    } else if (code == "space-after-mark") {
+      edit = {{"range", {{"start", end}, {"end", end}}}, {"newText", "　"}};
+      title = "感嘆符・疑問符の後に全角空白を入れる";
+    } else if (code == "odd-ellipsis" || code == "odd-dash") {
+      const bool ellipsis = code == "odd-ellipsis";
+      edit = {{"range", {{"start", end}, {"end", end}}}, {"newText", ellipsis ? "…" : "―"}};
+      title = ellipsis ? "三点リーダーを一つ足す" : "ダッシュを一つ足す";
+    } else {
+      continue;
+    }
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"diagnostics", json::array({d})},
+                       {"isPreferred", true},
+                       {"edit", {{"changes", {{uri, json::array({edit})}}}}}});
+  }
+  return actions;
 }
 
 json Server::CodeLenses(const std::string& uri, const OpenDocument& document) {

@@ -62,6 +62,8 @@ class Server {
   void RefreshLenses();
   void RemeasureAll();
 
+  // The quick fixes of the diagnostics in a codeAction request's context, as edits of uri.
+  static nlohmann::json QuickFixes(const std::string& uri, const nlohmann::json& params);
   static nlohmann::json CodeLenses(const std::string& uri, const OpenDocument& document);
   // The document named by params.textDocument.uri; nullptr with an error response when none.
   OpenDocument* Named(const nlohmann::json& params, std::string& uri);

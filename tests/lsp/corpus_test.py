@@ -18,7 +18,11 @@ from lsp_client import Client, index_of, position_of  # noqa: E402
 
 RULES = [("lone-bracket", ("brackets", "unopened")), ("lone-bracket", ("brackets", "unclosed")),
          ("long-sentence", ("style", "long_sentences")), ("comma-heavy", ("style", "comma_heavy")),
-         ("kanji-run", ("style", "kanji_runs"))]
+         ("kanji-run", ("style", "kanji_runs"))] + [
+             (rule, ("checks", rule)) for rule in (
+                 "indent", "punct-before-close", "space-after-mark", "odd-ellipsis", "odd-dash",
+                 "doubled-punct", "interpunct-run", "choonpu-run", "minus", "long-numeral",
+                 "same-endings", "mixed-forms")]
 TERMINATORS = "。．？！」｡｣!?"
 COMMAS = "、，､,"
 
@@ -36,7 +40,7 @@ def check_text(lsp, cli, path, unit):
     with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
         f.write(text.replace("\r\n", "\n").replace("\r", "\n").encode("utf-8"))
     try:
-        line = json.loads(subprocess.run([cli, "--json", "--style", "--from=utf-8", f.name],
+        line = json.loads(subprocess.run([cli, "--json", "--style", "--check", "--from=utf-8", f.name],
                                          capture_output=True, check=True).stdout)
     finally:
         os.unlink(f.name)
@@ -50,7 +54,7 @@ def check_text(lsp, cli, path, unit):
 
     expected = []
     for code, (group, name) in RULES:
-        for ln, col in line[group][name]:
+        for ln, col, *_ in line[group][name]:
             expected.append((code, position_of(text, ln, col, unit)))
     got = [(d["code"], d["range"]["start"]) for d in diagnostics]
     key = lambda e: (e[0], e[1]["line"], e[1]["character"])  # noqa: E731
@@ -63,7 +67,8 @@ def check_text(lsp, cli, path, unit):
         start = index_of(text, d["range"]["start"], unit)
         end = index_of(text, d["range"]["end"], unit)
         covered = text[start:end].replace("\r", "\n")
-        n = figure(d["message"]) if d["code"] != "lone-bracket" else None
+        n = figure(d["message"]) if d["code"] in ("long-sentence", "comma-heavy",
+                                                   "kanji-run") else None
         ok = {
             "lone-bracket": lambda: covered in ("「", "」", "｢", "｣"),
             "long-sentence": lambda: covered[-1] in TERMINATORS and
@@ -71,7 +76,7 @@ def check_text(lsp, cli, path, unit):
             "comma-heavy": lambda: covered[-1] in TERMINATORS and
             sum(covered.count(c) for c in COMMAS) == n,
             "kanji-run": lambda: len(covered) == n and "\n" not in covered,
-        }[d["code"]]()
+        }.get(d["code"], lambda: len(covered) >= 1)()
         if not ok:
             raise AssertionError(f"{path} {unit}: {d['code']} covers {covered!r}: {d['message']}")
     return len(diagnostics)

@@ -16,7 +16,11 @@ from lsp_client import position_of  # noqa: E402
 
 RULES = [("lone-bracket", ("brackets", "unopened")), ("lone-bracket", ("brackets", "unclosed")),
          ("long-sentence", ("style", "long_sentences")), ("comma-heavy", ("style", "comma_heavy")),
-         ("kanji-run", ("style", "kanji_runs"))]
+         ("kanji-run", ("style", "kanji_runs"))] + [
+             (rule, ("checks", rule)) for rule in (
+                 "indent", "punct-before-close", "space-after-mark", "odd-ellipsis", "odd-dash",
+                 "doubled-punct", "interpunct-run", "choonpu-run", "minus", "long-numeral",
+                 "same-endings", "mixed-forms")]
 
 
 def main():
@@ -46,13 +50,13 @@ def main():
         typed = os.path.join(work, "typed.txt")
         with open(typed, "w", encoding="utf-8") as f:
             f.write(seen["text"])
-        line = json.loads(subprocess.run([cli, "--json", "--style", "--from=utf-8",
+        line = json.loads(subprocess.run([cli, "--json", "--style", "--check", "--from=utf-8",
                                           "--format=genko,30x40", typed],
                                          capture_output=True, check=True).stdout)
     text = seen["text"]
     # Neovim keeps a diagnostic's column as a byte offset in the line.
     expected = sorted((code, p["line"], p["character"]) for code, (group, name) in RULES
-                      for ln, col in line[group][name]
+                      for ln, col, *_ in line[group][name]
                       for p in [position_of(text, ln, col, "utf-8")])
     got = sorted((d["code"], d["lnum"], d["col"]) for d in seen["diagnostics"])
     failures = []

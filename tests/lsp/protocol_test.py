@@ -103,7 +103,7 @@ class Positions(ServerCase):
                 (["x-bytes"], "utf-16", 3)]:
             with self.subTest(offered=offered):
                 caps = {} if offered is None else {"general": {"positionEncodings": offered}}
-                c = self.client(capabilities=caps)
+                c = self.client(capabilities=caps, options={"checks": False})
                 self.assertEqual(self.init["capabilities"]["positionEncoding"], unit)
                 [d] = c.open(URI, text)
                 self.assertEqual(d["range"]["start"], {"line": 0, "character": character})
@@ -145,7 +145,7 @@ class Positions(ServerCase):
                     "textDocument": {"uri": URI, "version": 99}, "contentChanges": changes})
                 c.diagnostics(URI)
                 self.assertEqual(without_file(self.report(c)), cli_line(text.replace("\r\n", "\n").replace(
-                    "\r", "\n"), "--style", "--format=genko"))
+                    "\r", "\n"), "--style", "--check", "--format=genko"))
 
     @staticmethod
     def position(text, index, unit):
@@ -176,7 +176,7 @@ class Documents(ServerCase):
                 ("あ\x1a」", []),                                     # the text ends at U+001A
                 ("「あ\x1a\0", [("lone-bracket", 2, 0, 0)])]:
             with self.subTest(text=text):
-                c = self.client()
+                c = self.client(options={"checks": False})
                 got = [(d["code"], d["severity"], d["range"]["start"]["line"],
                         d["range"]["start"]["character"]) for d in c.open(URI, text)]
                 self.assertEqual(got, expected)
@@ -209,7 +209,8 @@ class Documents(ServerCase):
         c.send({"jsonrpc": "2.0", "id": refresh["id"],
                 "error": {"code": -32601, "message": "not here"}})
         lenses = c.call("textDocument/codeLens", {"textDocument": {"uri": URI}})["result"]
-        line = json.loads(cli_line(TEXT * 40, "--style", "--format=genko,30x40,10x10:wp"))
+        line = json.loads(cli_line(TEXT * 40, "--style", "--check",
+                                   "--format=genko,30x40,10x10:wp"))
         self.assertEqual([lens["command"]["title"] for lens in lenses], [
             "{:,}字・原稿用紙{}枚（{}行）".format(line["stats"]["total"],
                                          line["manuscript"]["sheets"], line["manuscript"]["lines"]),
@@ -228,7 +229,7 @@ class Report(ServerCase):
         c = self.client(options={"maxKanjiRun": 3, "formats": ["genko", "40x30"]})
         c.open(URI, TEXT)
         expected = cli_line(TEXT.replace("\r\n", "\n"), "--style", "--max-kanji-run=3",
-                            "--format=genko,40x30")
+                            "--check", "--format=genko,40x30")
         body = self.report(c)
         self.assertEqual(without_file(body), expected)
         self.assertEqual(json.loads(body)["file"], "/tmp/veltoma lsp/a.txt")
@@ -243,7 +244,8 @@ class Report(ServerCase):
         c = self.client(options={"style": False, "aozora": True})
         c.open(URI, TEXT)
         self.assertEqual(without_file(self.report(c)),
-                         cli_line(TEXT.replace("\r\n", "\n"), "--aozora", "--format=genko"))
+                         cli_line(TEXT.replace("\r\n", "\n"), "--aozora", "--check",
+                                  "--format=genko"))
         for settings, words in [({"maxSentence": "abc"}, "--max-sentence"),
                                 ({"maxCommas": 5000}, "--max-commas"),
                                 ({"formats": ["genko", "bogus"]}, "unknown format bogus"),
@@ -258,7 +260,7 @@ class Report(ServerCase):
                  {"settings": {"veltoma": {"style": True, "aozora": False}}})
         c.diagnostics(URI)
         self.assertEqual(without_file(self.report(c)),
-                         cli_line(TEXT.replace("\r\n", "\n"), "--style", "--format=genko"))
+                         cli_line(TEXT.replace("\r\n", "\n"), "--style", "--check", "--format=genko"))
 
 
 class BadInput(ServerCase):
@@ -312,7 +314,7 @@ class BadInput(ServerCase):
         c.send_raw(b" " * (big % len(chunk)))
         self.assertIn("256 MiB", log())
         self.assertEqual(without_file(self.report(c)),
-                         cli_line(TEXT.replace("\r\n", "\n"), "--style", "--format=genko"))
+                         cli_line(TEXT.replace("\r\n", "\n"), "--style", "--check", "--format=genko"))
         self.assertEqual(json.loads(self.report(c, other))["brackets"]["unclosed"], [[1, 1]])
         self.assertEqual(c.finish(), 0)
 
