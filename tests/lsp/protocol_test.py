@@ -224,6 +224,64 @@ class Documents(ServerCase):
         self.assertEqual(lenses[0]["command"]["title"], "1字・原稿用紙1枚（1行）")
 
 
+class Checks(ServerCase):
+    # (text, the rule, the text its range covers); each a text with that one place to fix.
+    FIXABLE = [("　あ\nいう。\n", "indent", "い"),
+               ("　「あいう。」\n", "punct-before-close", "。"),
+               ("　えっ！そう。\n", "space-after-mark", "！"),
+               ("　あ……ー…と。\n", "odd-ellipsis", "…"),
+               ("　あ―と。\n", "odd-dash", "―")]
+
+    @staticmethod
+    def apply(text, edit, unit):
+        start = index_of(text, edit["range"]["start"], unit)
+        end = index_of(text, edit["range"]["end"], unit)
+        return text[:start] + edit["newText"] + text[end:]
+
+    def test_quick_fixes_remove_their_diagnostic(self):
+        for unit in ["utf-16", "utf-8"]:
+            c = self.client(capabilities={"general": {"positionEncodings": [unit]}},
+                            options={"style": False})
+            for n, (text, rule, covered) in enumerate(self.FIXABLE):
+                with self.subTest(unit=unit, rule=rule):
+                    uri = f"file:///tmp/fix{n}.txt"
+                    body = "　𠮷" + text[1:]  # a surrogate pair before each place
+                    found = [d for d in c.open(uri, body) if d["code"] == rule]
+                    self.assertEqual(len(found), 1, found)
+                    d = found[0]
+                    self.assertEqual(d["severity"], 2)
+                    start = index_of(body, d["range"]["start"], unit)
+                    end = index_of(body, d["range"]["end"], unit)
+                    self.assertEqual(body[start:end], covered)
+                    actions = c.call("textDocument/codeAction", {
+                        "textDocument": {"uri": uri}, "range": d["range"],
+                        "context": {"diagnostics": [d]}})["result"]
+                    self.assertEqual(len(actions), 1)
+                    [edit] = actions[0]["edit"]["changes"][uri]
+                    fixed = self.apply(body, edit, unit)
+                    c.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
+                                                        "contentChanges": [{"text": fixed}]})
+                    self.assertEqual([x for x in c.diagnostics(uri) if x["code"] == rule], [])
+
+    def test_check_places_and_settings(self):
+        text = "あいう。」\n「えお、」と言った！すごい\n……と―と2024年。\n"
+        c = self.client(options={"style": False, "maxDigits": 3})
+        codes = sorted({d["code"] for d in c.open(URI, text)})
+        line = json.loads(cli_line(text, "--check", "--max-digits=3", "--format=genko"))
+        expected = {rule for rule, places in line["checks"].items() if places} | {"lone-bracket"}
+        self.assertEqual(codes, sorted(expected))
+        self.assertIn("long-numeral", codes)
+        c.notify("workspace/didChangeConfiguration",
+                 {"settings": {"veltoma": {"checks": ["indent"]}}})
+        self.assertEqual(sorted({d["code"] for d in c.diagnostics(URI)}),
+                         ["indent", "lone-bracket"])
+        c.notify("workspace/didChangeConfiguration", {"settings": {"veltoma": {"checks": False}}})
+        self.assertEqual({d["code"] for d in c.diagnostics(URI)}, {"lone-bracket"})
+        c.notify("workspace/didChangeConfiguration",
+                 {"settings": {"veltoma": {"checks": ["nonsense"]}}})
+        self.assertIn("nonsense", c.notification("window/showMessage")["params"]["message"])
+
+
 class Report(ServerCase):
     def test_report_is_the_command_lines_line(self):
         c = self.client(options={"maxKanjiRun": 3, "formats": ["genko", "40x30"]})
