@@ -17,7 +17,8 @@ function serverCommand() {
 function serverSettings() {
   const section = vscode.workspace.getConfiguration('veltoma');
   const settings = {};
-  for (const key of ['formats', 'style', 'maxSentence', 'maxCommas', 'maxKanjiRun', 'aozora']) {
+  for (const key of ['formats', 'style', 'maxSentence', 'maxCommas', 'maxKanjiRun', 'aozora',
+                     'checks', 'maxDigits', 'maxSameEndings', 'endingLength']) {
     const value = section.get(key);
     if (value !== undefined) settings[key] = value;
   }
