@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/style_stats.h"
 #include "cli/cli_report.h"
 #include "cli/codec.h"
 #include "cli/manuscript_formats_report.h"
@@ -104,9 +105,23 @@ const char* veltoma_texts() {
     InitResultGrid(grid);
     nlohmann::json labels = nlohmann::json::array();
     for (int r = 0; r < kLabelRows; ++r) labels.push_back(ShiftJisToUtf8(RowText(grid, r)));
+    const StyleLimits defaults;
+    const nlohmann::json limits = nlohmann::json::array({{{"name", "max-sentence"},
+                                                          {"low", kMaxSentenceLow},
+                                                          {"high", kMaxSentenceHigh},
+                                                          {"default", defaults.sentence}},
+                                                         {{"name", "max-commas"},
+                                                          {"low", kMaxCommasLow},
+                                                          {"high", kMaxCommasHigh},
+                                                          {"default", defaults.commas}},
+                                                         {{"name", "max-kanji-run"},
+                                                          {"low", kMaxKanjiRunLow},
+                                                          {"high", kMaxKanjiRunHigh},
+                                                          {"default", defaults.kanjiRun}}});
     texts = nlohmann::json{{"labels", labels},
                            {"notOneFile", ShiftJisToUtf8(kNotOneFileMessage)},
-                           {"readError", ShiftJisToUtf8(kReadErrorMessage)}}
+                           {"readError", ShiftJisToUtf8(kReadErrorMessage)},
+                           {"limits", limits}}
                 .dump();
   }
   return texts.c_str();
