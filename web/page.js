@@ -77,7 +77,7 @@
     worker.postMessage({ type: "load", kind, wasm }, [wasm.buffer]);
     texts = await loaded;
     URL.revokeObjectURL(url);
-    worker.onmessage = ({ data }) => answered(data);
+    worker.onmessage = ({ data }) => (data.type === "box" ? boxArrived(data.text) : answered(data));
     const rows = $("[data-rows]");
     texts.labels.forEach((label, n) => {
       const tr = document.createElement("tr");
@@ -198,16 +198,9 @@
     markField(formats, answer.formatRefused
       ? "書式は genko、30x40（1行の字数x1ページの行数、各1～100）、30x40:genko のように書き、いくつかなら「,」で区切ってください"
       : "");
-    if (fromFile) {
-      source = { name: answer.report.file };
-      textarea.value = answer.box.text;
-      textarea.setSelectionRange(0, 0);
-      textarea.scrollTop = 0;
-      const note = $('[data-shown="box-note"]');
-      note.textContent = answer.box.notes.map((n) => boxNotes[n]).join("");
-      note.hidden = answer.box.notes.length === 0;
-    }
+    if (fromFile) source = { name: answer.report.file };
     showFigures(answer);
+    if (fromFile) showBox(answer.box, answer.serial);
     const count = sheetCount(answer.report);
     if (count > sheetsAtOnce) {
       offerSheets(count);
@@ -216,6 +209,53 @@
       manuscript.dataset.state = "waiting";
       sheetsTimer = setTimeout(() => request(true), fromFile ? 0 : sheetsDelayNext);
     }
+  }
+
+  // A chosen file's text in the box, once its figures are shown: laying out a long text in the
+  // box holds the main thread (about 0.3 s for 350,000 characters), so the figures come first;
+  // a text the worker kept for its length is put there on request.
+  let boxHeld = false;  // the box does not hold the file whose figures are shown
+  function showBox(box, from) {
+    const note = $('[data-shown="box-note"]');
+    const notes = box.notes.map((n) => boxNotes[n]);
+    boxHeld = box.text === null;
+    if (boxHeld) {
+      textarea.value = "";
+      notes.unshift(`この文章は${box.length.toLocaleString("ja-JP")}字と長いため、入力欄には入れていません（数えた値はファイルのとおりです）。`);
+    }
+    note.textContent = notes.join("");
+    note.hidden = notes.length === 0;
+    $('[data-action="fill-box"]').hidden = !boxHeld;
+    if (boxHeld) return;
+    setTimeout(() => {
+      if (serial !== from && serial !== from + 1) return;  // the page has moved on
+      textarea.value = box.text;
+      textarea.setSelectionRange(0, 0);
+      textarea.scrollTop = 0;
+    }, 0);
+  }
+  let boxWaiting = null;  // what to do once the text kept in the worker has come
+  function fillBox(then = () => {}) {
+    if (!boxHeld) {
+      then();
+      return;
+    }
+    boxWaiting = then;
+    $('[data-action="fill-box"]').disabled = true;
+    worker.postMessage({ type: "box" });
+  }
+  function boxArrived(text) {
+    const button = $('[data-action="fill-box"]');
+    button.disabled = false;
+    if (!boxHeld) return;
+    boxHeld = false;
+    button.hidden = true;
+    textarea.value = text;
+    const note = $('[data-shown="box-note"]');
+    note.textContent = note.textContent.replace(/^[^。]*。/, "");
+    note.hidden = note.textContent === "";
+    boxWaiting?.();
+    boxWaiting = null;
   }
 
   // The sheets of the manuscript page: in the first format named, when there is one.
@@ -494,7 +534,10 @@
     if (event.isComposing || composing) return;
     edited();
   });
+  $('[data-action="fill-box"]').addEventListener("click", () => fillBox());
   function edited() {
+    boxHeld = false;
+    $('[data-action="fill-box"]').hidden = true;
     source = { typed: true };
     pendingFile = null;
     recount(sheetsDelay);
@@ -508,7 +551,7 @@
     const link = event.target.closest("a[data-kind]");
     if (!link) return;
     event.preventDefault();
-    selectPlace(Number(link.dataset.line), Number(link.dataset.column), link.dataset.kind);
+    fillBox(() => selectPlace(Number(link.dataset.line), Number(link.dataset.column), link.dataset.kind));
   });
   saveButton.addEventListener("click", () => {
     const blob = new Blob([shownReport + "\n"], { type: "application/json" });

@@ -6,7 +6,8 @@
   const encoder = new TextEncoder();
   let module = null;
   let texts = null;
-  let file = null;  // {name, bytes} of the file measured last, kept until another is taken
+  let file = null;  // {name, bytes, text} of the file measured last, kept until another is taken
+  const boxLimit = 1000000;  // characters of a file's text sent with its figures; more on request
 
   // Characters that no text holds: C0 controls other than tab, LF, CR and 0x1A, and NUL.
   const notText = /[\x00-\x08\x0B\x0C\x0E-\x19\x1B-\x1F]/;
@@ -123,8 +124,14 @@
     let box = null;
     if (!typed && fresh) {
       if (looksLikeNoText(bytes, report.encoding)) return { refused: "notText" };
-      file = { name, bytes };
       box = textOf(bytes, report.encoding);
+      file = { name, bytes, text: null };
+      if (box.text.length > boxLimit) {
+        // A text this long would hold the page's main thread for seconds in the box: it stays
+        // here until the page asks for it.
+        file.text = box.text;
+        box = { text: null, length: box.text.length, notes: box.notes };
+      }
     }
     const answer = { json: measured.json, report, details: measured.details, formatRefused, box };
     if (measured.page !== null) Object.assign(answer, sheetsOf(measured.page, typed));
@@ -140,6 +147,8 @@
       module.FS.chdir("/w");
       texts = JSON.parse(module.ccall("veltoma_texts", "string", [], []));
       self.postMessage({ type: "loaded", texts });
+    } else if (data.type === "box") {
+      self.postMessage({ type: "box", text: file?.text ?? "" });
     } else if (data.type === "measure") {
       const start = performance.now();
       let answer;

@@ -178,6 +178,18 @@ const field = (page, name) => page.evaluate((n) => {
   const note = document.getElementById(input.getAttribute("aria-describedby"));
   return { invalid: input.getAttribute("aria-invalid") === "true", note: note.hidden ? "" : note.textContent };
 }, name);
+async function selectionAfterClick(page, selector, n = 0) {
+  await page.evaluate(() => document.querySelector("textarea").setSelectionRange(0, 0));
+  await page.locator(selector).nth(n).click();
+  await page.waitForFunction(() => {
+    const t = document.querySelector("textarea");
+    return t.selectionEnd > t.selectionStart;
+  }, null, { timeout: 20000 }).catch(() => {});
+  return page.evaluate(() => {
+    const t = document.querySelector("textarea");
+    return t.value.slice(t.selectionStart, t.selectionEnd);
+  });
+}
 async function fillAndApply(page, selector, value) {
   await recounted(page, async () => {
     await page.fill(selector, value);
@@ -302,6 +314,17 @@ for (const [name, bytes, mark] of odd) {
   check(await savedJson(page) === runCli([name]).json, `${name}: the figures are the file's`);
 }
 check((await page.inputValue("textarea")) === "あい\uFFFDう\n", "bytes that are no character stand as U+FFFD in the box");
+
+// A text of more than a million characters stays out of the box until asked for: its figures
+// are the file's, and a place's link puts it there first.
+fs.writeFileSync(path.join(work, "long.txt"), `${"あ".repeat(1000000)}\n「`);
+await recounted(page, () => page.setInputFiles('input[type="file"]', path.join(work, "long.txt")));
+const held = [await page.inputValue("textarea"), await page.textContent('[data-shown="box-note"]'), await page.isVisible('[data-action="fill-box"]')];
+check(held[0] === "" && held[1].includes("1,000,002字") && held[2], "a text of a million characters is not put in the box at once", held.slice(1).join(" "));
+check(await savedJson(page) === runCli(["long.txt"]).json, "a text kept out of the box has the file's figures");
+check(await selectionAfterClick(page, '[data-places] a', 0) === "「" && (await page.inputValue("textarea")).length === 1000002,
+  "a place's link puts the text in the box and selects its place");
+await collectMessages(page);
 await collectMessages(page);
 
 // Typed texts, read as UTF-8 standard input: brackets left open, characters that no code decodes
@@ -321,13 +344,6 @@ check(await page.textContent('[data-shown="name"]') === "入力した文章" && 
 
 // Every kind of place is a link that selects exactly what it names in the box: a bracket, a
 // long sentence, a comma-heavy one, a kanji run; ten of a list shown, 「さらに表示」 for the rest.
-async function selectionAfterClick(page, selector, n = 0) {
-  await page.locator(selector).nth(n).click();
-  return page.evaluate(() => {
-    const t = document.querySelector("textarea");
-    return t.value.slice(t.selectionStart, t.selectionEnd);
-  });
-}
 const placesText = "前書き。\n𠮷「これは、とても、長くて、読点の多い、文である。」\n国際連合安全保障理事会常任理事国の話。\n" +
   "「".repeat(12) + "\n";
 await recounted(page, () => page.check('input[name="style"]'));
