@@ -184,6 +184,15 @@
     const root = document.documentElement;
     const fromFile = answer.box !== undefined && answer.box !== null;
     if (pendingFile !== null && (answer.refused || fromFile)) pendingFile = null;
+    if (answer.refused && answer.withPage) {
+      // The sheets could not be made (too many for the browser's memory): the figures stand.
+      observer.disconnect();
+      sheets = null;
+      sheetsArea.replaceChildren();
+      manuscript.dataset.state = "none";
+      sheetsStatus.textContent = "原稿用紙を作れませんでした。書式を変えるか、文章を分けてください。";
+      return;
+    }
     if (answer.refused) {
       root.dataset.recounts = String(Number(root.dataset.recounts ?? 0) + 1);
       showMessage(refusals[answer.refused] ?? refusals.failed);

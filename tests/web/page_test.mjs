@@ -447,6 +447,11 @@ await page.screenshot({ path: path.join(out, "veltoma-page.png") });
 await fillAndApply(page, "#format", "10x10");
 check(await page.evaluate(() => document.querySelector("[data-manuscript]").dataset.state) === "offered" &&
   await page.isVisible('[data-sheets] button'), "more than 2,000 sheets are offered, not drawn");
+const offeredPdf = path.join(work, "offered.pdf");
+await page.pdf({ path: offeredPdf, preferCSSPageSize: true });
+const offeredText = execFileSync("pdftotext", [offeredPdf, "-"]).toString();
+check(/Pages: +1\n/.test(execFileSync("pdfinfo", [offeredPdf]).toString()) && offeredText.includes("印刷されていません"),
+  "printed while the sheets are only offered, the page says that they are not there", offeredText);
 await collectMessages(page);
 await fillAndApply(page, "#format", "");
 
