@@ -56,9 +56,26 @@ void StyleTracker::EndRun() {
 }
 
 void StyleTracker::AddLongKanjiRun() {
-  // Located at its end, which asks for no place before any asked for already.
-  Add(result_.longKanjiRuns,
-      locate_ != nullptr ? locate_(locateContext_, runStart_, runStartOrdinal_) : runStart_);
+  // Located at its end, which asks for no place before any asked for already, unless a block
+  // ended on the run and located it then.
+  StylePlace at = runStart_;
+  if (locate_ != nullptr) {
+    at = runStartOrdinal_ == locatedRunOrdinal_
+             ? locatedRunStart_
+             : locate_(locateContext_, runStart_, runStartOrdinal_);
+  }
+  Add(result_.longKanjiRuns, at);
+}
+
+void StyleTracker::LocateAtBlockEnd() {
+  // The start of a kanji run that goes on into the next block is the one place before the next
+  // character that may still be asked for: it is located now, so that the hook keeps nothing
+  // for it, however many blocks the run goes on over.
+  if (run_ == RunKind::Kanji && runStartOrdinal_ != locatedRunOrdinal_) {
+    locatedRunStart_ = locate_(locateContext_, runStart_, runStartOrdinal_);
+    locatedRunOrdinal_ = runStartOrdinal_;
+  }
+  locate_(locateContext_, StylePlace{line_, column_}, ordinal_);
 }
 
 void StyleTracker::SumStretches() {
@@ -88,10 +105,13 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   // alone with the portable kernel.
   if (&CurrentKernel() != &kPortableKernel) {
     TakeStretches(bytes, i, size);
-    return;
+  } else {
+    TakeCharacters(bytes, i, size);
   }
-#endif
+#else
   TakeCharacters(bytes, i, size);
+#endif
+  if (locate_ != nullptr) LocateAtBlockEnd();
 }
 
 void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {

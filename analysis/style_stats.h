@@ -98,7 +98,8 @@ constexpr RunKind RunKindOf(int c, RunKind current) {
 
 // Moves a place in the text given to where it stands in a file; ordinal is the number of
 // characters other than line breaks before it. Calls come in text order; one at each line break
-// as well, whose result is not used, tells that nothing before ordinal is asked for again.
+// and at the end of each block taken as well, whose result is not used, tells that nothing
+// before ordinal is asked for again.
 using StyleLocate = StylePlace (*)(void* context, StylePlace at, std::int64_t ordinal);
 
 // Follows a text character by character and keeps its style.
@@ -145,6 +146,10 @@ class StyleTracker {
 
   // Counts the kanji run being read among the long ones, located where it began.
   void AddLongKanjiRun();
+
+  // At the end of a block: locates the start of the kanji run being read, if any, and tells the
+  // locate hook that nothing before the next character is asked for again.
+  void LocateAtBlockEnd();
 
   // Take's characters from bytes[i] on, one by one, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
@@ -199,10 +204,12 @@ class StyleTracker {
   std::int64_t sentenceLength_ = 0;        // its counted characters so far
   std::int64_t sentenceCommas_ = 0;        // its commas so far
 
-  RunKind run_ = RunKind::None;       // the kind of the run being read
-  std::int64_t runLength_ = 0;        // its characters so far
-  StylePlace runStart_{0, 0};         // where a kanji run began, in the text given
-  std::int64_t runStartOrdinal_ = 0;  // the characters other than line breaks before it
+  RunKind run_ = RunKind::None;          // the kind of the run being read
+  std::int64_t runLength_ = 0;           // its characters so far
+  StylePlace runStart_{0, 0};            // where a kanji run began, in the text given
+  std::int64_t runStartOrdinal_ = 0;     // the characters other than line breaks before it
+  std::int64_t locatedRunOrdinal_ = -1;  // the runStartOrdinal_ located at a block's end
+  StylePlace locatedRunStart_{0, 0};     // where the locate hook put it
 
   std::uint64_t stretchChars_ = 0;  // characters on runs, by RunKind in fields of 16 bits, not
                                     // yet in the counts

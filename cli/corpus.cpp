@@ -1,6 +1,8 @@
 #include "cli/corpus.h"
 
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,7 @@
 
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/sheets_and_brackets.h"
 #include "cli/style.h"
 
 namespace {
@@ -180,8 +183,12 @@ class Workers {
 
 }  // namespace
 
-std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs) {
+std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs,
+                                      std::vector<std::string>* leftOut) {
   std::vector<CorpusEntry> entries;
+  // Standard output, when it is a file below a folder, is no text: it grows with the reports.
+  struct stat out {};
+  const bool outIsFile = fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
   for (const CliInput& input : inputs) {
     std::error_code error;
     const fs::file_type type = fs::status(input.path, error).type();  // a link to a folder is one
@@ -191,6 +198,16 @@ std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs) {
     }
     std::vector<CorpusEntry> files;
     CollectTextFiles(input.path, files);
+    if (outIsFile) {
+      const auto isOutput = [&](const CorpusEntry& file) {
+        struct stat in {};
+        const bool same = file.systemError == 0 && stat(file.path.c_str(), &in) == 0 &&
+                          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+        if (same && leftOut != nullptr) leftOut->push_back(file.path);
+        return same;
+      };
+      files.erase(std::remove_if(files.begin(), files.end(), isOutput), files.end());
+    }
     std::sort(files.begin(), files.end(),
               [](const CorpusEntry& a, const CorpusEntry& b) { return a.path < b.path; });
     entries.insert(entries.end(), files.begin(), files.end());
@@ -303,6 +320,8 @@ std::string RenderTotalJson(const CorpusTotals& totals) {
   total["files"] = totals.files;
   total["failed"] = totals.failed;
   total["stats"] = stats;
+  const std::int64_t lines = TotalManuscriptLines(totals);
+  total["manuscript"] = {{"lines", lines}, {"sheets", PagesOf(lines, kLinesPerSheet)}};
   if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
   if (totals.style) total["style"] = StyleCountsJson(totals.styleCounts, TotalStyleBasis(totals));
   nlohmann::ordered_json line;

@@ -49,8 +49,10 @@ struct CorpusTotals {
 // Below a folder, every regular file whose name ends in .txt in any case is
 // taken, and symbolic links are not followed (the folder named after -r may
 // itself be one). A folder that cannot be read becomes an entry with its
-// reason; a name after -r that is not a folder is taken as a file.
-std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs);
+// reason; a name after -r that is not a folder is taken as a file. A file below a folder that
+// is standard output is left out, its path added to leftOut when that is given.
+std::vector<CorpusEntry> ExpandInputs(const std::vector<CliInput>& inputs,
+                                      std::vector<std::string>* leftOut = nullptr);
 
 // The threads to use for jobs (0: the processors available to the process) and count files.
 int CorpusThreads(int jobs, std::size_t count);
@@ -72,7 +74,8 @@ using CorpusEmit = std::function<bool(const FileReport& report, const std::strin
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
                         const CorpusRender& render, const CorpusEmit& emit);
 
-// The line that --json adds after the files, without a line end: {"total": {...}}.
+// The line that --json adds after the files, without a line end: {"total": {...}}, its
+// "manuscript" the lines of TotalManuscriptLines and the sheets of 20 lines they take.
 std::string RenderTotalJson(const CorpusTotals& totals);
 
 // The block that the table adds after the files: the heading 合計, "ファイル数: n (うち失敗 k)"
@@ -81,6 +84,10 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
 
 // The tallies of the sums that the style's figures are formed with.
 StyleBasis TotalStyleBasis(const CorpusTotals& totals);
+
+// The lines that the files analysed fill on 20 x 20 manuscript paper, each file's added up, as the
+// table's manuscript row shows them.
+std::int64_t TotalManuscriptLines(const CorpusTotals& totals);
 
 // The tallies of the sums, for the rows that the table formats one file with.
 //

@@ -22,6 +22,10 @@ Tallies TotalTallies(const CorpusTotals& totals) {
   return tallies;
 }
 
+std::int64_t TotalManuscriptLines(const CorpusTotals& totals) {
+  return Sum(totals, &TextStats::manuscriptLines) + TotalTallies(totals).texts;
+}
+
 StyleBasis TotalStyleBasis(const CorpusTotals& totals) {
   return StyleBasis{Sum(totals, &TextStats::total), Sum(totals, &TextStats::sentences),
                     Sum(totals, &TextStats::commas), Sum(totals, &TextStats::kanji)};

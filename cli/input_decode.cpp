@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "analysis/kernel.h"
 
@@ -21,23 +22,6 @@ constexpr std::size_t kCharsPerRound = kReaderBlockSize / 2;
 // What an ill-formed sequence decodes to: no character, so that the conversion refuses it and
 // it becomes 〓 like a character without a Shift_JIS form.
 constexpr char32_t kIllFormed = 0x110000;
-
-// The offset of the first byte of bytes[0..count) that is not ASCII, or count.
-std::size_t FirstNonAscii(const unsigned char* bytes, std::size_t count) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-  }
-  while (i < count && bytes[i] < 0x80) ++i;
-  return i;
-}
-
-// Whether bytes[0..count) hold 0x1A, which ends the text.
-bool HasEndOfText(const unsigned char* bytes, std::size_t count) {
-  return std::memchr(bytes, 0x1A, count) != nullptr;
-}
 
 // Whether the detection window bytes[0..count) reads as UTF-8 throughout; a sequence cut at its
 // end counts as well formed when the window is full, the file going on after it.
@@ -88,6 +72,23 @@ FileHandle OpenStream(const std::string& path, int& error) {
 
 }  // namespace
 
+RepeatedStream FindRepeatedStream(const std::vector<CliInput>& inputs) {
+  // The streams named so far, with the input that named each.
+  std::vector<std::pair<struct stat, std::size_t>> streams;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].recursive) continue;
+    struct stat info {};
+    const bool known = inputs[i].path == "-" ? fstat(STDIN_FILENO, &info) == 0
+                                             : stat(inputs[i].path.c_str(), &info) == 0;
+    if (!known || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) continue;
+    for (const auto& [seen, at] : streams) {
+      if (seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) return {at, i};
+    }
+    streams.emplace_back(info, i);
+  }
+  return {};
+}
+
 InputDecoder::~InputDecoder() {
   if (ownsFile_) CloseFileForReading(file_);
 }
@@ -107,15 +108,30 @@ bool InputDecoder::Open(const std::string& path) {
   return true;
 }
 
-InputEncoding InputDecoder::Utf16Guess() const {
+InputEncoding InputDecoder::Utf16Guess() {
   if (encoding_ != InputEncoding::ShiftJis) return InputEncoding::Auto;
+  // Only a NUL makes the guess worth telling; the text may have ended at it, before the bytes
+  // that the guess looks at are all read.
+  if (std::memchr(head_, 0, static_cast<std::size_t>(headSize_)) == nullptr) {
+    return InputEncoding::Auto;
+  }
+  unsigned char rest[kUtf16GuessBytes];
+  while (headSize_ < kUtf16GuessBytes && !rawEnded_ && failure_ == 0) {
+    ReadRaw(rest, kUtf16GuessBytes - headSize_);
+  }
   int evenNuls = 0;
   int oddNuls = 0;
   for (int i = 0; i < headSize_; ++i) {
     if (head_[i] == 0) ++(i % 2 == 0 ? evenNuls : oddNuls);
   }
-  if (oddNuls > 0 && evenNuls == 0) return InputEncoding::Utf16Le;
-  if (evenNuls > 0 && oddNuls == 0) return InputEncoding::Utf16Be;
+  // A third of a position's bytes NUL, as ASCII and line ends make them in UTF-16 text; a lone
+  // NUL is not UTF-16.
+  const int evens = (headSize_ + 1) / 2;
+  const int odds = headSize_ / 2;
+  const bool little = oddNuls > 0 && 3 * oddNuls >= odds;
+  const bool big = evenNuls > 0 && 3 * evenNuls >= evens;
+  if (little && (!big || oddNuls * evens > evenNuls * odds)) return InputEncoding::Utf16Le;
+  if (big && (!little || evenNuls * odds > oddNuls * evens)) return InputEncoding::Utf16Be;
   return InputEncoding::Auto;
 }
 
@@ -131,9 +147,6 @@ int InputDecoder::Read(unsigned char* buffer, int size) {
         break;
       case Phase::Ascii:
         return ReadAscii(buffer, size);
-      case Phase::MarkHeld:
-        ScanAfterMark();
-        break;
       case Phase::Copy:
         if (const int held = TakeHeld(buffer, size); held > 0) return held;
         if (failure_ < 0) return failure_;
@@ -170,8 +183,10 @@ void InputDecoder::Begin() {
     heldPos_ = 2;
     StartConverting(held_[0] == 0xFF ? InputEncoding::Utf16Le : InputEncoding::Utf16Be);
   } else if (StartsWith(held_, "\xEF\xBB\xBF", 3)) {
-    phase_ = Phase::MarkHeld;
-    scanPos_ = 3;
+    // A UTF-8 byte-order mark decides UTF-8, whatever follows: an ill-formed sequence after it
+    // becomes 〓 and is counted.
+    heldPos_ = 3;
+    StartConverting(InputEncoding::Utf8);
   } else {
     phase_ = Phase::Ascii;
   }
@@ -206,35 +221,12 @@ int InputDecoder::ReadAscii(unsigned char* buffer, int size) {
   return ascii > 0 ? static_cast<int>(ascii) : Read(buffer, size);
 }
 
-void InputDecoder::ScanAfterMark() {
-  // The mark and the ASCII after it stay held until the first byte that is not ASCII decides
-  // whether the mark is part of the text (Shift_JIS) or not (UTF-8). A window's length of
-  // ASCII after the mark decides UTF-8 by itself, so that no more than that is held.
-  const std::size_t most = 3 + static_cast<std::size_t>(kDetectionWindow);
-  const std::size_t limit = std::min(held_.size(), most);
-  const std::size_t ascii = scanPos_ + FirstNonAscii(held_.data() + scanPos_, limit - scanPos_);
-  const bool textEnded = HasEndOfText(held_.data() + scanPos_, ascii - scanPos_);
-  if (ascii < limit && !textEnded) {
-    Decide(ascii);
-  } else if (textEnded || limit == most || rawEnded_ || failure_ < 0) {
-    // A 0x1A, the end of the file or a window's length of ASCII after the mark: well-formed
-    // UTF-8, the mark not part of the text.
-    StartConverting(InputEncoding::Utf8);
-    heldPos_ = 3;
-  } else {
-    scanPos_ = ascii;
-    FillHeld(held_.size() + kRawChunk);
-  }
-}
-
 void InputDecoder::Decide(std::size_t firstNonAscii) {
   const std::size_t windowEnd = firstNonAscii + static_cast<std::size_t>(kDetectionWindow);
   FillHeld(windowEnd);
   const bool full = held_.size() >= windowEnd;
   const std::size_t count = std::min(held_.size(), windowEnd) - firstNonAscii;
   if (LooksLikeUtf8(held_.data() + firstNonAscii, count, full)) {
-    // A held byte-order mark is not part of the text.
-    if (StartsWith(held_, "\xEF\xBB\xBF", 3) && phase_ == Phase::MarkHeld) heldPos_ = 3;
     StartConverting(InputEncoding::Utf8);
   } else {
     encoding_ = InputEncoding::ShiftJis;
@@ -340,8 +332,8 @@ bool InputDecoder::DecodeChars() {
 int InputDecoder::ReadRaw(unsigned char* buffer, int size) {
   const int got = ReadFileBlock(file_, buffer, size);
   if (got > 0 && counter_ != nullptr) counter_->fetch_add(got, std::memory_order_relaxed);
-  if (got > 0 && headSize_ < kReaderBlockSize) {
-    const int keep = std::min(got, kReaderBlockSize - headSize_);
+  if (got > 0 && headSize_ < kUtf16GuessBytes) {
+    const int keep = std::min(got, kUtf16GuessBytes - headSize_);
     std::memcpy(head_ + headSize_, buffer, static_cast<std::size_t>(keep));
     headSize_ += keep;
   }

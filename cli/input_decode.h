@@ -4,13 +4,13 @@
 // An InputDecoder is the block source of the text reader for one input. It reads the raw file
 // as a stream, a block at a time, and never holds more than a few blocks and the detection
 // window. Detection (--from=auto) works so:
-// - a UTF-16 byte-order mark, FF FE or FE FF, means UTF-16 LE or BE;
-// - otherwise the bytes pass unchanged while they are ASCII. At the first byte that is not
-//   (after a UTF-8 byte-order mark, if there is one), up to kDetectionWindow bytes from it are
-//   read ahead: well-formed UTF-8 throughout means UTF-8, anything else Shift_JIS, read byte
-//   for byte as the window reads it (a byte-order mark's bytes included). A sequence cut by the
+// - a UTF-16 byte-order mark, FF FE or FE FF, means UTF-16 LE or BE, and a UTF-8 one, EF BB BF,
+//   UTF-8 (its ill-formed sequences each a 〓, as with --from=utf-8);
+// - otherwise the bytes pass unchanged while they are ASCII. At the first byte that is not, up
+//   to kDetectionWindow bytes from it are read ahead: well-formed UTF-8 throughout means UTF-8,
+//   anything else Shift_JIS, read byte for byte as the window reads it. A sequence cut by the
 //   end of a full window counts as well formed; a 0x1A ends the window, as it ends the text. A
-//   text that is ASCII to its end is Shift_JIS; after a UTF-8 byte-order mark it is UTF-8.
+//   text that is ASCII to its end is Shift_JIS.
 // Once Shift_JIS is decided, the bytes read ahead are handed on and the rest of the file is read
 // straight into the reader's buffer. UTF-8 and UTF-16 are decoded here and converted with
 // iconv to code page 932; the byte-order mark is not part of the text. A character with no
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,8 +33,23 @@
 // How many bytes from the first non-ASCII byte decide between UTF-8 and Shift_JIS.
 constexpr int kDetectionWindow = 64 * 1024;
 
+// How many of an input's first bytes Utf16Guess looks at.
+constexpr int kUtf16GuessBytes = 4096;
+
 // The Shift_JIS code of 〓, which stands for a character with no Shift_JIS form.
 constexpr int kSubstituteCode = 0x81AC;
+
+// Where an input named on the command line is the same pipe, FIFO or character device as one
+// named before it, which would be read as two parts of one stream.
+struct RepeatedStream {
+  std::size_t first = 0;  // the input named first
+  std::size_t again = 0;  // the one after it that names the same stream; 0 when there is none
+};
+
+// The first input of inputs (files and "-" for standard input; folders of -r are not looked at)
+// that names the same pipe, FIFO or character device as one before it, by device and inode from
+// stat, before anything is opened or read (opening a FIFO waits for its writer).
+RepeatedStream FindRepeatedStream(const std::vector<CliInput>& inputs);
 
 // One input, read in the encoding that --from names or that detection finds.
 class InputDecoder {
@@ -69,16 +85,17 @@ class InputDecoder {
   // Where the first of them stands in the text; {0, 0} when there is none.
   TextPosition FirstUnmappable() const { return firstUnmappable_; }
 
-  // For an input read as Shift_JIS whose first block has NUL bytes at odd offsets only, Utf16Le;
-  // at even offsets only, Utf16Be: it looks like UTF-16 without a byte-order mark. Else Auto.
-  InputEncoding Utf16Guess() const;
+  // For an input read as Shift_JIS that looks like UTF-16 without a byte-order mark, as ASCII in
+  // UTF-16 does: Utf16Le when at least a third of the bytes at odd offsets of its first
+  // kUtf16GuessBytes are NUL, Utf16Be when a third of those at even offsets are (the larger share
+  // when both are); else Auto. Reads the rest of those bytes when the text ended before them.
+  InputEncoding Utf16Guess();
 
  private:
   // What the decoder does at the next read.
   enum class Phase {
     Start,      // nothing read yet
-    Ascii,      // detecting, no UTF-8 byte-order mark: ASCII so far, handed on as it comes
-    MarkHeld,   // detecting after a UTF-8 byte-order mark: holding it and the ASCII after it
+    Ascii,      // detecting: ASCII so far, handed on as it comes
     Copy,       // Shift_JIS: the held bytes, then the file straight into the reader's buffer
     Converting  // UTF-8 or UTF-16: decoded and converted
   };
@@ -92,9 +109,6 @@ class InputDecoder {
 
   // One read while detecting without a byte-order mark.
   int ReadAscii(unsigned char* buffer, int size);
-
-  // Looks further while a UTF-8 byte-order mark is held, and decides once it can.
-  void ScanAfterMark();
 
   // Decides the encoding at held_[firstNonAscii], from the detection window there.
   void Decide(std::size_t firstNonAscii);
@@ -138,9 +152,8 @@ class InputDecoder {
 
   std::vector<unsigned char> held_;  // raw bytes read ahead
   std::size_t heldPos_ = 0;          // the first of them not yet handed on or decoded
-  std::size_t scanPos_ = 0;          // while a byte-order mark is held: where the scan goes on
 
-  unsigned char head_[kReaderBlockSize] = {};  // the first bytes of the file
+  unsigned char head_[kUtf16GuessBytes] = {};  // the first bytes of the file
   int headSize_ = 0;                           // how many of them were read
 
   IconvConverter converter_;    // wide characters to code page 932, while converting

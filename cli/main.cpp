@@ -1,5 +1,8 @@
 // veltoma-cli: the statistics of Japanese text files, printed for people or for scripts.
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -49,6 +52,10 @@ int WriteFailed(const ReportOutput& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe or a file size limit makes writes fail with EPIPE or EFBIG, told as any failed
+  // write is, instead of ending the run without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   CliOptions options;
   std::string error;
   const CliAction action = ParseArguments(argc, argv, options, error);
@@ -65,10 +72,22 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // One stream named twice would be read as two texts, each a part of it.
+  if (const RepeatedStream repeated = FindRepeatedStream(options.inputs); repeated.again != 0) {
+    return UsageError(QuoteName(options.inputs[repeated.first].path) + " and " +
+                      QuoteName(options.inputs[repeated.again].path) +
+                      " are the same pipe or device, which can be read only once");
+  }
   options.allBracketPlaces = options.json;  // the table shows only the first places
-  ReportOutput out;
+  // A page written to standard output is all that goes there.
+  ReportOutput out(!options.manuscriptPage.empty() &&
+                   PageStandardStream(options.manuscriptPage) == STDOUT_FILENO);
   // The files in the order named, each folder of -r as its .txt files; on -j threads.
-  const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs);
+  std::vector<std::string> leftOut;
+  const std::vector<CorpusEntry> entries = ExpandInputs(options.inputs, &leftOut);
+  for (const std::string& path : leftOut) {
+    std::cerr << "veltoma-cli: " << QuoteName(path) << ": left out: it is standard output\n";
+  }
   const bool named = entries.size() > 1 || options.inputs.size() > 1 ||
                      std::any_of(options.inputs.begin(), options.inputs.end(),
                                  [](const CliInput& input) { return input.recursive; });

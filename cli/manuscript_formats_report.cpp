@@ -1,5 +1,6 @@
 #include "cli/manuscript_formats_report.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cli/codec.h"
@@ -25,8 +26,11 @@ bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& for
       bad = formatText;
       return false;
     }
-    formats.push_back(format);
-    if (comma == std::string::npos) return true;
+    if (std::none_of(formats.begin(), formats.end(),
+                     [&](const ManuscriptFormat& named) { return SameFormat(named, format); })) {
+      formats.push_back(format);
+    }
+    if (comma == std::string::npos || formats.size() > kMostFormats) return true;
     from = comma + 1;
   }
 }

@@ -2,6 +2,7 @@
 // and the source tap that counts them as the analysis reads the text.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,8 +17,18 @@ struct FormatFigure {
   FormatCount count;        // lines and pages
 };
 
-// Reads the value of one --format: a FORMAT or a comma list of them, added to formats; false, with
-// bad the first FORMAT that is none, otherwise.
+// The most distinct formats that one run counts.
+constexpr std::size_t kMostFormats = 100;
+
+// Whether a and b are one format: the same cells, lines and rules, however each was named
+// ("genko" is "20x20:genko", "30x40" is "30x40:wp").
+constexpr bool SameFormat(const ManuscriptFormat& a, const ManuscriptFormat& b) {
+  return a.cells == b.cells && a.lines == b.lines && a.rule == b.rule;
+}
+
+// Reads the value of one --format: a FORMAT or a comma list of them, each added to formats unless
+// the same format is there already (it keeps its first place and name); false, with bad the first
+// FORMAT that is none, otherwise. The reading stops once formats holds more than kMostFormats.
 bool ParseFormatList(const std::string& list, std::vector<ManuscriptFormat>& formats,
                      std::string& bad);
 

@@ -238,27 +238,55 @@ std::string ShownName(const std::string& input) {
 char temporaryPath[4096];
 volatile std::sig_atomic_t temporaryExists = 0;
 
-// On SIGINT, SIGTERM or SIGHUP: removes the temporary page, then dies of the signal as before.
+// On a signal that ends the run: removes the temporary page, then dies of the signal as before.
 void RemoveTemporaryAndDie(int signal) {
   if (temporaryExists != 0) unlink(temporaryPath);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
-// The handlers that remove the temporary page, installed once for the signals not ignored.
+// Installs handler for one signal, unless the run was started with it ignored.
+void Watch(int signal, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// The handlers that remove the temporary page, installed once for every signal that ends the
+// process unless caught (SIGKILL cannot be caught; the stops and SIGCHLD, SIGURG, SIGWINCH end
+// nothing).
 void WatchSignals() {
   static const bool installed = [] {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction old {};
-      if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = RemoveTemporaryAndDie;
-      sigemptyset(&action.sa_mask);
-      sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                             SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS}) {
+      Watch(signal, RemoveTemporaryAndDie);
     }
+#ifdef SIGSTKFLT
+    Watch(SIGSTKFLT, RemoveTemporaryAndDie);
+#endif
+#ifdef SIGPWR
+    Watch(SIGPWR, RemoveTemporaryAndDie);
+#endif
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Watch(signal, RemoveTemporaryAndDie);
+#endif
     return true;
   }();
   (void)installed;
+}
+
+// A size as --manuscript-limit takes it: "512 MiB", "3 KiB", "1000 bytes".
+std::string SizeText(std::uint64_t bytes) {
+  static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
+  for (int u = 0; u < 3; ++u) {
+    const std::uint64_t unit = std::uint64_t{1} << (10 * (3 - u));
+    if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + kUnits[u];
+  }
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 // Where a page at path ends up: the file that path's symbolic links lead to, else path.
@@ -280,7 +308,15 @@ std::FILE* CreateTemporary(const std::string& target, mode_t mode, std::string& 
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string pattern = folder + "." + name + ".XXXXXX";
+  // The temporary name adds 8 bytes, so a name near the longest the folder takes is cut to fit
+  // (at the start of a character, never inside one).
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const std::string::size_type room =
+      static_cast<std::string::size_type>(longest > 8 ? longest - 8 : 247);
+  std::string::size_type keep = std::min(name.size(), room);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;
+  const std::string pattern = folder + "." + name.substr(0, keep) + ".XXXXXX";
   if (pattern.size() >= sizeof temporaryPath) {
     errno = ENAMETOOLONG;
     return nullptr;
@@ -316,6 +352,17 @@ void ForgetTemporary(std::string& temporary) {
 
 }  // namespace
 
+int PageStandardStream(const std::string& page) {
+  struct stat out {};
+  if (stat(page.c_str(), &out) != 0) return -1;
+  for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open {};
+    if (fstat(stream, &open) == 0 && open.st_dev == out.st_dev && open.st_ino == out.st_ino)
+      return stream;
+  }
+  return -1;
+}
+
 bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs) {
   struct stat out {};
   // A page not there yet is no input; a device such as /dev/null keeps nothing that could be lost.
@@ -348,9 +395,21 @@ bool ManuscriptPage::Open(const std::string& path, const std::string& input,
   }
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    // A FIFO or a device such as /dev/stdout is written directly: it cannot be replaced.
+  if (const int stream = PageStandardStream(path); stream >= 0) {
+    // Standard output or error, by name or as the same file: written to that stream in place, at
+    // the place and in the mode the shell's > or >> opened it, never renamed over.
+    const int fd = fcntl(stream, F_DUPFD_CLOEXEC, 0);
+    file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (file_ == nullptr && fd >= 0) close(fd);
+    direct_ = true;
+  } else if (exists && !S_ISREG(existing.st_mode)) {
+    // A FIFO or a device is written directly: it cannot be replaced.
     file_ = std::fopen(path.c_str(), "wb");
+    direct_ = true;
+  } else if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A page the user may not write is refused, as the shell's > refuses it.
+    error_ = std::string("cannot write the page: ") + std::strerror(errno);
+    return false;
   } else {
     target_ = FinalTarget(path);
     file_ = CreateTemporary(target_, exists ? existing.st_mode & 07777 : 0, temporary_);
@@ -492,8 +551,17 @@ void ManuscriptPage::Discard() {
 
 void ManuscriptPage::Write(const char* text, size_t length) {
   if (!error_.empty()) return;
-  if (std::fwrite(text, 1, length, file_) != length) {
+  const bool passes = static_cast<std::uint64_t>(length) > limit_ - written_;
+  const size_t fits = passes ? static_cast<size_t>(limit_ - written_) : length;
+  if (std::fwrite(text, 1, fits, file_) != fits) {
     error_ = std::string("cannot write the page: ") + std::strerror(errno != 0 ? errno : EIO);
+    return;
+  }
+  written_ += fits;
+  if (passes) {
+    error_ = (direct_ ? "the page is cut at its limit of " : "the page passes its limit of ") +
+             SizeText(limit_) + (direct_ ? "" : " and is not written") +
+             " (--manuscript-limit=SIZE raises it)";
   }
 }
 

@@ -32,6 +32,10 @@ class ManuscriptPage {
   // Closes a page still open and removes it, as Discard does.
   ~ManuscriptPage();
 
+  // Bounds the page to bytes: one that would pass them is not written (a page written directly
+  // stops there, cut off), and Finish fails telling the limit.
+  void SetLimit(std::uint64_t bytes) { limit_ = bytes; }
+
   // Creates the page at path for the text of input (shown by its file name) on sheets of format,
   // and begins the first line; false, with Error() telling why, when it cannot be created.
   bool Open(const std::string& path, const std::string& input, const ManuscriptFormat& format);
@@ -73,17 +77,24 @@ class ManuscriptPage {
   std::string temporary_;      // the file written until then, beside it; "" when written directly
   std::string name_;           // the input's file name, escaped for HTML
   std::string error_;          // why the page failed
-  IconvConverter toUtf8_;      // each character to UTF-8
-  ManuscriptFormat format_;    // the sheets' format
-  FormatLayout layout_{format_};  // places each character on it
-  bool wordProcessor_ = false;    // half-width characters share cells
-  int foldAfter_ = 0;             // the sheet folds after this line; 0: no fold
-  int heldCode_ = -1;             // a half-width character awaiting its partner
-  std::int64_t sheet_ = 0;        // the number of the current sheet
-  int linesOnSheet_ = 0;          // lines begun on the current sheet
+  bool direct_ = false;        // written straight into a stream, a FIFO or a device
+  std::uint64_t limit_ = std::uint64_t{512} << 20;  // the most bytes the page may take
+  std::uint64_t written_ = 0;                       // the bytes written so far
+  IconvConverter toUtf8_;                           // each character to UTF-8
+  ManuscriptFormat format_;                         // the sheets' format
+  FormatLayout layout_{format_};                    // places each character on it
+  bool wordProcessor_ = false;                      // half-width characters share cells
+  int foldAfter_ = 0;                               // the sheet folds after this line; 0: no fold
+  int heldCode_ = -1;                               // a half-width character awaiting its partner
+  std::int64_t sheet_ = 0;                          // the number of the current sheet
+  int linesOnSheet_ = 0;                            // lines begun on the current sheet
   int cells_ = 0;          // cells begun on the current line (half cells under the word processor)
   bool cellOpen_ = false;  // a cell element is open for more digits
 };
+
+// The standard stream (STDOUT_FILENO, STDERR_FILENO) that the page at path is, by name
+// (/dev/stdout, /proc/self/fd/2) or as the same file; -1 when it is neither.
+int PageStandardStream(const std::string& page);
 
 // Whether writing the page would overwrite one of the inputs or standard input: the same file.
 bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs);

@@ -104,6 +104,7 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
     ManuscriptFormat first;
     first.preset = true;
     if (!options.formats.empty()) first = options.formats.front();
+    page.SetLimit(options.manuscriptLimit);
     if (page.Open(options.manuscriptPage, path, first)) {
       bracketContext.page = &page;
       observer.onCharacter = OnCharacter;

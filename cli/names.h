@@ -18,8 +18,8 @@ std::string QuoteName(const std::string& name, TableEncoding encoding);
 
 // Whether a terminal or a browser may act on c rather than show it, so that a name is never
 // shown with it raw: the C0 and C1 controls, DEL, the marks, embeddings, overrides and isolates
-// of writing direction (U+200E/F, U+202A to U+202E, U+2066 to U+2069) and the line and paragraph
-// separators (U+2028/9).
+// of writing direction (U+061C, U+200E/F, U+202A to U+202E, U+2066 to U+2069: every character
+// of Unicode's Bidi_Control property) and the line and paragraph separators (U+2028/9).
 bool IsUnshownCharacter(char32_t c);
 
 // bytes in base64 with the standard alphabet and padding.

@@ -26,7 +26,11 @@ const char kUsage[] =
     "  --aozora           leave out Aozora Bunko markup: ruby, notes, header, colophon\n"
     "  --manuscript=OUT.html\n"
     "                     write the one FILE on 20 x 20 manuscript paper as a web page,\n"
-    "                     or on the first format named\n"
+    "                     or on the first format named; --manuscript=/dev/stdout\n"
+    "                     writes the page alone to standard output\n"
+    "  --manuscript-limit=SIZE\n"
+    "                     the most bytes the page may take (default 512M; K, M or G\n"
+    "                     after the number counts it in 1024s)\n"
     "  --format=FORMAT[,FORMAT...]\n"
     "                     the lines and pages in each page format: genko (20 x 20\n"
     "                     manuscript paper), CxL or CxL:wp (C characters a line,\n"
@@ -65,6 +69,7 @@ enum LongOption : int {
   kFromOption,
   kAozoraOption,
   kManuscriptOption,
+  kManuscriptLimitOption,
   kFormatOption,
   kStyleOption,
   kMaxSentenceOption,
@@ -83,6 +88,7 @@ constexpr option kLongOptions[] = {
     {"from", required_argument, nullptr, kFromOption},
     {"aozora", no_argument, nullptr, kAozoraOption},
     {"manuscript", required_argument, nullptr, kManuscriptOption},
+    {"manuscript-limit", required_argument, nullptr, kManuscriptLimitOption},
     {"format", required_argument, nullptr, kFormatOption},
     {"style", no_argument, nullptr, kStyleOption},
     {"max-sentence", required_argument, nullptr, kMaxSentenceOption},
@@ -110,6 +116,28 @@ bool ParseNumber(const char* text, std::int32_t low, std::int32_t high, std::int
   if (ec != std::errc() || ptr != end || *text == '\0' || number < low || number > high)
     return false;
   value = number;
+  return true;
+}
+
+// A size in bytes, a decimal number that K, M or G after it counts in 1024s (512M), from 1 to
+// 1024G; value is left alone when the text is none.
+bool ParseSize(const char* text, std::uint64_t& value) {
+  const char* end = text + std::strlen(text);
+  std::uint64_t number = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, number);
+  if (ec != std::errc() || ptr == text || number == 0) return false;
+  int shift = 0;
+  if (ptr + 1 == end) {
+    const char* const units = "KMG";
+    const char* unit = std::strchr(units, *ptr);
+    if (unit == nullptr) return false;
+    shift = 10 * static_cast<int>(unit - units + 1);
+  } else if (ptr != end) {
+    return false;
+  }
+  constexpr std::uint64_t kMost = std::uint64_t{1} << 40;
+  if (number > (kMost >> shift)) return false;
+  value = number << shift;
   return true;
 }
 
@@ -160,6 +188,8 @@ std::string Needs(int option) {
       return "auto, sjis, utf-8, utf-16le or utf-16be";
     case kManuscriptOption:
       return "the name of the page to write";
+    case kManuscriptLimitOption:
+      return "a size in bytes from 1 to 1024G, with K, M or G for 1024s";
     case kFormatOption:
       return "genko, CxL, CxL:genko or CxL:wp, with C and L from 1 to 100";
     default:
@@ -201,7 +231,8 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
   optind = 0;  // from the start, however often the program parses (the page does, each time)
   opterr = 0;  // the messages are the program's own
   bool pageGiven = false;
-  int limitGiven = 0;  // the first limit of --style named
+  bool limitOfPage = false;  // --manuscript-limit named
+  int limitGiven = 0;        // the first limit of --style named
   for (;;) {
     const int at = optind == 0 ? 1 : optind;  // the argument read next, which holds one option
     const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
@@ -277,13 +308,31 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
           error = "--manuscript given more than once";
           return CliAction::UsageError;
         }
+        if (std::strcmp(value, "-") == 0) {
+          error =
+              "--manuscript needs the name of a file, not - (standard output is "
+              "--manuscript=/dev/stdout)";
+          return CliAction::UsageError;
+        }
         pageGiven = true;
         options.manuscriptPage = value;
+        break;
+      case kManuscriptLimitOption:
+        if (!ParseSize(value, options.manuscriptLimit)) {
+          error = "--manuscript-limit needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        limitOfPage = true;
         break;
       case kFormatOption: {
         std::string bad;
         if (!ParseFormatList(value, options.formats, bad)) {
           error = "unknown format " + QuoteName(bad) + " (" + Needs(c) + ")";
+          return CliAction::UsageError;
+        }
+        if (options.formats.size() > kMostFormats) {
+          error = "more than " + std::to_string(kMostFormats) +
+                  " formats named (the same format named twice counts once)";
           return CliAction::UsageError;
         }
         break;
@@ -309,6 +358,10 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         return !input.recursive && input.path == "-";
       }) > 1) {
     error = "standard input (-) named more than once";
+    return CliAction::UsageError;
+  }
+  if (limitOfPage && options.manuscriptPage.empty()) {
+    error = "--manuscript-limit needs --manuscript";
     return CliAction::UsageError;
   }
   if (!options.manuscriptPage.empty() &&

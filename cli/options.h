@@ -1,6 +1,7 @@
 // The command line of veltoma-cli: its options and the inputs it names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct CliOptions {
   InputEncoding from = InputEncoding::Auto;           // --from=: how the inputs are read
   bool aozora = false;                                // --aozora: strip Aozora Bunko markup first
   bool total = false;                                 // --total: sums over all files at the end
-  int jobs = 0;                           // -j N: threads; 0 for the processors available
-  bool allBracketPlaces = true;           // every lone bracket's place is kept, as JSON lists them
-  std::string manuscriptPage;             // --manuscript=OUT.html: the page to write
+  int jobs = 0;                  // -j N: threads; 0 for the processors available
+  bool allBracketPlaces = true;  // every lone bracket's place is kept, as JSON lists them
+  std::string manuscriptPage;    // --manuscript=OUT.html: the page to write
+  std::uint64_t manuscriptLimit = std::uint64_t{512} << 20;  // --manuscript-limit=SIZE, bytes
   std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;                     // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=

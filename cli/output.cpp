@@ -5,7 +5,7 @@
 #include <cstring>
 
 void ReportOutput::Write(const std::string& text) {
-  if (error_ != 0 || text.empty()) return;
+  if (discard_ || error_ != 0 || text.empty()) return;
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
     error_ = errno != 0 ? errno : EIO;

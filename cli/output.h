@@ -6,6 +6,9 @@
 // Writes to standard output and remembers the first write that failed, with its reason.
 class ReportOutput {
  public:
+  // Writes to standard output, or, when discard is set, nowhere (the page takes the stream).
+  explicit ReportOutput(bool discard = false) : discard_(discard) {}
+
   // Writes text, unless an earlier write failed.
   void Write(const std::string& text);
 
@@ -19,7 +22,8 @@ class ReportOutput {
   int Error() const { return error_; }
 
  private:
-  int error_ = 0;  // errno of the first failure
+  int error_ = 0;         // errno of the first failure
+  bool discard_ = false;  // nothing is written
 };
 
 // The system's text for an error code ("No such file or directory"), safe on any thread.

@@ -134,8 +134,10 @@
       }
     }
     const answer = { json: measured.json, report, details: measured.details, formatRefused, box };
-    if (measured.page !== null) Object.assign(answer, sheetsOf(measured.page, typed));
-    return answer;
+    if (!withPage) return answer;
+    // No page: too large for the module's limit on it, or its memory.
+    if (measured.page === null) return { refused: "failed" };
+    return Object.assign(answer, sheetsOf(measured.page, typed));
   }
 
   self.onmessage = async ({ data }) => {

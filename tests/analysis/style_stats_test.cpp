@@ -231,6 +231,69 @@ TEST(StyleReference, LongStretchesOfLettersAgree) {
   }
 }
 
+// What a locate hook is asked: places in text order, and at the end of every block the ordinal of
+// the next character, so that a hook that keeps what it may still be asked about keeps no more
+// than a block's worth, however long a kanji run goes on over the blocks. The hook places each
+// character by its ordinal alone, as the markup filter does, 1000 lines down.
+struct LocateLog {
+  std::vector<StylePlace> placeOf;  // by ordinal: the place of each character but line breaks
+  std::int64_t asked = -1;          // the largest ordinal asked so far
+  bool inOrder = true;              // no ordinal came before one asked already
+
+  static StylePlace Locate(void* context, StylePlace /*at*/, std::int64_t ordinal) {
+    auto& log = *static_cast<LocateLog*>(context);
+    log.inOrder = log.inOrder && ordinal >= log.asked;
+    log.asked = std::max(log.asked, ordinal);
+    // The calls that only tell may come after the last character: no place there.
+    if (ordinal >= static_cast<std::int64_t>(log.placeOf.size())) return StylePlace{0, 0};
+    const StylePlace at = log.placeOf[static_cast<std::size_t>(ordinal)];
+    return StylePlace{at.line + 1000, at.column};
+  }
+};
+
+TEST(StyleLocate, InTextOrderAndToldAtEveryBlockEnd) {
+  const char* const pieces[] = {"漢", "漢", "漢", "々", "あ", "ア", "a", "、", "。", "\n", "　"};
+  std::mt19937 random(2026);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    LocateLog log;
+    StylePlace at{1, 1};
+    const int length = static_cast<int>(random() % 600);
+    for (int i = 0; i < length; ++i) {
+      const std::string piece = pieces[random() % std::size(pieces)];
+      text += piece;
+      if (piece == "\n") {
+        at = StylePlace{at.line + 1, 1};
+      } else {
+        log.placeOf.push_back(at);
+        ++at.column;
+      }
+    }
+    const std::string bytes = ShiftJis(text);
+    const StyleLimits limits{static_cast<std::int32_t>(1 + random() % 30), 1,
+                             static_cast<std::int32_t>(1 + random() % 20)};
+    const auto blockSize = static_cast<std::size_t>(1 + random() % 80);
+    StyleTracker tracker(limits);
+    tracker.SetLocate(LocateLog::Locate, &log);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t from = 0; from < bytes.size(); from += blockSize) {
+      tracker.Take(data + from, std::min(bytes.size() - from, blockSize));
+      ASSERT_EQ(log.asked, tracker.Ordinal()) << "round " << round << ", block at " << from;
+    }
+    const StyleResult located = tracker.Finish();
+    EXPECT_TRUE(log.inOrder) << "round " << round;
+    // The places are the hook's, each asked with the ordinal of the place the text alone gives.
+    const StyleResult plain = StyleOf(bytes, limits, nullptr, static_cast<int>(blockSize));
+    const auto moved = [](std::vector<StylePlace> places) {
+      for (StylePlace& place : places) place.line += 1000;
+      return places;
+    };
+    EXPECT_EQ(located.longKanjiRuns.kept, moved(plain.longKanjiRuns.kept)) << "round " << round;
+    EXPECT_EQ(located.longSentences.kept, moved(plain.longSentences.kept)) << "round " << round;
+    EXPECT_EQ(located.commaHeavy.kept, moved(plain.commaHeavy.kept)) << "round " << round;
+  }
+}
+
 TEST(StyleReference, RealTextsAgree) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;

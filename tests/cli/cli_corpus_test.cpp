@@ -67,9 +67,11 @@ TEST(VeltomaCliCorpus, TotalSumsTheFilesAnalysed) {
   ASSERT_EQ(lines.size(), 9U) << "seven files, the missing one, the total";
   std::int64_t total = 0;
   std::int64_t regions = 0;
+  std::int64_t manuscriptLines = 0;
   for (size_t i = 0; i < 7; ++i) {
     const auto object = nlohmann::json::parse(lines[i]);
     total += object["stats"]["total"].get<std::int64_t>();
+    manuscriptLines += object["manuscript"]["lines"].get<std::int64_t>();
     regions += object["stats"]["bracketRegions"].get<std::int64_t>();
   }
   const auto sums = nlohmann::json::parse(lines[8]);
@@ -78,6 +80,9 @@ TEST(VeltomaCliCorpus, TotalSumsTheFilesAnalysed) {
   EXPECT_EQ(sums["total"]["stats"]["total"], total);
   EXPECT_EQ(sums["total"]["stats"]["bracketRegions"], regions);
   EXPECT_EQ(regions, 0 + 1 + 2 + 3 + 4 + 5 + 6);
+  // Each file fills its own lines: the sum is not the tally of new lines begun plus one.
+  EXPECT_EQ(sums["total"]["manuscript"]["lines"], manuscriptLines) << lines[8];
+  EXPECT_EQ(manuscriptLines, sums["total"]["stats"]["manuscriptLines"].get<std::int64_t>() + 7);
 
   // The table: every file under its name, then the block of sums.
   const std::vector<std::string> table =
@@ -87,6 +92,35 @@ TEST(VeltomaCliCorpus, TotalSumsTheFilesAnalysed) {
   EXPECT_EQ(table[table.size() - 17], "合計");
   EXPECT_EQ(table[table.size() - 16], "ファイル数: 8 (うち失敗 1)");
   EXPECT_EQ(table[table.size() - 15], "全文字数（スペース,改行除く）:  " + std::to_string(total));
+}
+
+TEST(VeltomaCliCorpus, TheTotalsManuscriptInJsonIsTheTables) {
+  std::vector<std::string> folders = {TextFolder("sheets", 41)};
+  if (!CorpusDir().empty()) folders.push_back(CorpusDir());
+  for (const std::string& folder : folders) {
+    for (const std::vector<std::string>& more :
+         {std::vector<std::string>{}, {"--aozora"}, {"-r", folder}}) {
+      std::vector<std::string> args = {"--total", "-r", folder};
+      args.insert(args.end(), more.begin(), more.end());
+      std::vector<std::string> json = args;
+      json.insert(json.begin(), "--json");
+      const auto total = nlohmann::json::parse(Lines(RunCli(json).out).back())["total"];
+      // 20×20原稿用紙における行数: D (原稿用紙S枚とR行)
+      const std::vector<std::string> table = Lines(RunCli(args).out);
+      long long shownLines = -1;
+      long long wholeSheets = -1;
+      long long rest = -1;
+      for (const std::string& line : table) {
+        if (line.rfind("20×20原稿用紙における行数:", 0) != 0) continue;
+        std::sscanf(line.c_str() + line.find(':') + 1, " %lld (原稿用紙%lld枚と%lld行)",
+                    &shownLines, &wholeSheets, &rest);
+      }
+      ASSERT_GE(rest, 0) << "the 合計 table's manuscript row in " << folder;
+      EXPECT_EQ(total["manuscript"]["lines"], shownLines) << folder << " " << more.size();
+      EXPECT_EQ(total["manuscript"]["sheets"], wholeSheets + (rest > 0 ? 1 : 0)) << folder;
+      EXPECT_EQ(shownLines, wholeSheets * 20 + rest) << folder;
+    }
+  }
 }
 
 TEST(VeltomaCliCorpus, AozoraFiguresOfTheRealTexts) {

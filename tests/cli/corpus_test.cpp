@@ -152,7 +152,8 @@ TEST(TotalTallies, FailedFilesAreCountedButNotSummed) {
             R"({"total":{"files":2,"failed":1,"stats":{"total":5,"hiragana":5,"katakana":0,)"
             R"("kanji":0,"latin":0,"digits":0,"commas":0,"sentences":0,"manuscriptLines":0,)"
             R"("lineBreaks":0,"bracketDepth":0,"bracketedChars":0,"bracketRegions":0,)"
-            R"("bracketedSentences":0}}})");
+            R"("bracketedSentences":0},"manuscript":{"lines":1,"sheets":1}}})")
+      << "the failed file fills no lines";
 }
 
 }  // namespace

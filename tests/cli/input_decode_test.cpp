@@ -70,13 +70,13 @@ TEST(InputDecoder, DetectsAndConverts) {
        kUtf8,
        0,
        {0, 0}},
-      {"a mark before Shift_JIS is text",
+      {"a mark decides UTF-8: Shift_JIS after it is ill formed, a 〓 a byte",
        kAuto,
-       Hex("EF BB BF 82 A0"),
-       Hex("EF BB BF 82 A0"),
-       kSjis,
-       0,
-       {0, 0}},
+       Hex("EF BB BF 61 82 A0"),
+       Hex("61 81 AC 81 AC"),
+       kUtf8,
+       2,
+       {1, 2}},
       {"UTF-16 LE, carriage returns left out after conversion",
        kAuto,
        Hex("FF FE 42 30 0D 00 0A 00"),
@@ -262,7 +262,11 @@ TEST(InputDecoder, Utf16WithoutAMarkIsGuessedFromItsNulBytes) {
       {Hex("61 00 62 00 0A 00"), kAuto, kLe},
       {Hex("00 61 00 62"), kAuto, kBe},
       {Hex("00 61 62 00"), kAuto, kAuto},  // both offsets: not UTF-16 by the look of it
-      {Hex("42 30 44 30"), kAuto, kAuto},  // no NUL at all
+      {std::string(300, 'a') + '\0' + std::string(900, 'b'), kAuto, kAuto},  // a lone NUL
+      {Hex("22 6F 57 5B 61 00 0A 00"), kAuto, kLe},    // 漢字a and a line end: half the odd bytes
+      {Hex("6F 22 5B 57 30 42 00 61"), kAuto, kAuto},  // a quarter of the even bytes
+      {Repeat(Hex("00 61 00 62 00 00"), 1000), kAuto, kBe},  // even NULs outweigh the odd ones
+      {Hex("42 30 44 30"), kAuto, kAuto},                    // no NUL at all
       {Hex("61 00 62 00"), kSjis, kLe},
       {Hex("FF FE 61 00 00 00"), kAuto, kAuto},  // read as UTF-16 already
   };

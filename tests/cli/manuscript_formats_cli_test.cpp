@@ -40,6 +40,38 @@ TEST(VeltomaCliFormats, ABadSpecIsAUsageErrorThatNamesIt) {
   }
 }
 
+TEST(VeltomaCliFormats, AFormatNamedAgainIsCountedOnceInItsFirstPlace) {
+  TempFile file(ShiftJis("あい。\n"));
+  // genko is 20x20:genko and 30x40 is 30x40:wp; 20x20 (the word processor's) is another.
+  const CliRun run = RunCli(
+      {"--json", "--format=30x40,20x20:genko,30x40:wp", "--format=genko,20x20,30x40", file.path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto formats = JsonOf(run)["formats"];
+  ASSERT_EQ(formats.size(), 3u) << formats.dump();
+  EXPECT_EQ(formats[0]["format"], "30x40");
+  EXPECT_EQ(formats[1]["format"], "20x20") << "as first written, not as genko";
+  EXPECT_EQ(formats[1]["rule"], "genko");
+  EXPECT_EQ(formats[2]["format"], "20x20");
+  EXPECT_EQ(formats[2]["rule"], "wp");
+  EXPECT_EQ(Lines(RunCli({"--format=genko,genko,20x20:genko", file.path()}).out).size(),
+            Lines(RunCli({"--format=genko", file.path()}).out).size())
+      << "the table shows it once";
+
+  // A hundred distinct formats are counted; one more is a usage error, however many repeats.
+  std::string hundred = "30x1:genko";
+  for (int lines = 2; lines <= 100; ++lines) hundred += ",30x" + std::to_string(lines) + ":genko";
+  std::vector<std::string> args = {"--json", "--format=" + hundred};
+  for (int i = 0; i < 1000; ++i) args.push_back("--format=30x40:genko,30x7:genko");
+  args.push_back(file.path());
+  const CliRun counted = RunCli(args);
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  EXPECT_EQ(JsonOf(counted)["formats"].size(), 100u);
+  const CliRun refused = RunCli({"--format=" + hundred + ",1x1", file.path()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(refused.out.empty());
+  EXPECT_NE(refused.err.find("more than 100 formats"), std::string::npos) << refused.err;
+}
+
 TEST(VeltomaCliFormats, EachFormatInJsonTableAndSums) {
   // Two half-width letters fill the 20th cell of the word processor's first line; the next
   // line is full and 。 hangs beyond it. The manuscript has one character more than a line.

@@ -50,6 +50,7 @@ TEST(QuoteName, AsCoreutilsQuotesForATerminal) {
       {"\u200F\u200E\u2066\u2069",
        "''$'\\342\\200\\217\\342\\200\\216\\342\\201\\246\\342\\201\\251'",
        "direction marks and isolates"},
+      {"a\u061Cb", "'a'$'\\330\\234''b'", "ARABIC LETTER MARK"},
       {"a\u2028b\u2029", "'a'$'\\342\\200\\250''b'$'\\342\\200\\251'",
        "line and paragraph separators"},
       {"a\u202Fb\u2065", "a\u202Fb\u2065", "their neighbours are shown"},

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +334,24 @@ TEST(VeltomaCli, CharactersWithoutAShiftJisFormCountAsGetaMarks) {
   EXPECT_EQ(Lines(RunCli({shiftJis.path()}).out).size(), 16U) << "no such line for Shift_JIS";
 }
 
+TEST(VeltomaCli, AUtf8MarkDecidesUtf8WhateverFollows) {
+  // One stray byte early in a long UTF-8 text with its mark: the text is UTF-8, the byte a 〓.
+  const std::string prose = Repeat("「朝の光が、窓から差し込んだ。」\n", 200);
+  TempFile marked("\xEF\xBB\xBF" + prose + "ab\xFF" + prose);
+  TempFile geta(ShiftJis(prose + "ab〓" + prose));
+  const CliRun run = RunCli({"--json", marked.path(), geta.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto objects = JsonLines(run);
+  ASSERT_EQ(objects.size(), 2U);
+  EXPECT_EQ(objects[0]["encoding"], "utf-8");
+  EXPECT_EQ(objects[0]["unmappable"], 1);
+  EXPECT_EQ(objects[0]["stats"], objects[1]["stats"]);
+  EXPECT_EQ(objects[0]["stats"]["sentences"], 400);
+  EXPECT_EQ(run.err, "veltoma-cli: " + std::string(marked.path()) +
+                         ": 1 character without a Shift_JIS form counted as U+3013 GETA MARK, "
+                         "the first at line 201, column 3\n");
+}
+
 TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
   const std::string text = "「あい」\r\nabc\r\n";
   const std::string sjisStats =
@@ -354,6 +373,13 @@ TEST(VeltomaCli, Utf16WithoutAMarkFailsAndSuggestsItsEncoding) {
     EXPECT_EQ(object["encoding"], encoding);
     EXPECT_EQ(object["stats"].dump(), sjisStats) << encoding;
   }
+
+  // One NUL in a Shift_JIS text is no sign of UTF-16.
+  TempFile nul(Convert(text, "UTF-8", "CP932") + '\0' +
+               Convert(Repeat(text, 100), "UTF-8", "CP932"));
+  const CliRun run = RunCli({"--json", nul.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "veltoma-cli: " + std::string(nul.path()) + ": contains a NUL byte\n");
 }
 
 TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
@@ -382,6 +408,34 @@ TEST(VeltomaCli, StandardInputReadsAsTheFileDoes) {
     streamed["file"] = "-";
     EXPECT_EQ(streamed, named) << file->path();
   }
+}
+
+TEST(VeltomaCli, OneStreamNamedTwiceIsAUsageError) {
+  TempFile file(ShiftJis(Repeat("あい。\n", 5000)));
+  const std::string fifo = TempDir() + "/twice-fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cat = "cat " + Quote(file.path()) + " | ";
+  struct Case {
+    std::string command;
+    int status;  // 2: refused before anything is read
+  };
+  const Case cases[] = {
+      {cat + CliCommand({"--json", "-j4", "/dev/stdin", "-"}), 2},
+      {cat + CliCommand({"--json", "/proc/self/fd/0", "/dev/stdin"}), 2},
+      {CliCommand({"--json", fifo, "--", fifo}), 2},  // no writer: opening it would wait
+      {CliCommand({"--json", "/dev/null", "/dev/null"}), 2},
+      {cat + CliCommand({"--json", "-", file.path(), file.path(), "/dev/null"}), 0},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunShell("timeout 20 " + c.command);
+    EXPECT_EQ(run.status, c.status) << c.command << "\n" << run.err;
+    if (c.status == 2) {
+      EXPECT_TRUE(run.out.empty()) << c.command;
+      EXPECT_NE(run.err.find("are the same pipe or device"), std::string::npos) << run.err;
+    }
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(VeltomaCli, WhatCannotBeReadIsMinusTwoWithItsReason) {
@@ -477,10 +531,10 @@ TEST(VeltomaCli, NamesInShiftJisTablesAndPageTitles) {
             lines.end());
 
   // A control of writing direction or a line separator in a name never reaches the page raw.
-  TempFile turned("abc", "a\u202Eb\u2028c.txt");
+  TempFile turned("abc", "a\u202Eb\u2028c\u061C.txt");
   const std::string page = TempDir() + "/turned.html";
   ASSERT_EQ(RunCli({"--manuscript=" + page, turned.path()}).status, 0);
-  EXPECT_NE(ReadFile(page).find("<title>a\uFFFDb\uFFFDc.txt（原稿用紙）</title>"),
+  EXPECT_NE(ReadFile(page).find("<title>a\uFFFDb\uFFFDc\uFFFD.txt（原稿用紙）</title>"),
             std::string::npos);
   std::remove(page.c_str());
 }
@@ -844,13 +898,17 @@ TEST(VeltomaCli, APageIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(ReadFile(target).rfind("<!DOCTYPE html>", 0), 0U);
   EXPECT_EQ(Entries(folder), expected);
 
-  // A run stopped by a signal while the text still comes in, from a FIFO.
+  // A run stopped by a signal while the text still comes in, from a FIFO: each signal that ends
+  // the run unless caught (SIGPIPE and SIGXFSZ, ignored, make writes fail instead).
   const std::string fifo = TempDir() + "/page-fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGSYS, SIGRTMIN, SIGRTMAX}) {
     std::ofstream(target, std::ios::binary) << oldPage;
     const pid_t child = fork();
     if (child == 0) {
+      const rlimit noCore{0, 0};  // SIGQUIT and SIGSYS would leave a core file
+      setrlimit(RLIMIT_CORE, &noCore);
       const int devnull = open("/dev/null", O_RDWR);
       dup2(devnull, 0);
       dup2(devnull, 1);
