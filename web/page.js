@@ -406,11 +406,32 @@
         end += c.length;
       }
     }
-    // Focus after the selection scrolls the box to it.
-    textarea.blur();
+    textarea.focus({ preventScroll: true });
     textarea.setSelectionRange(at, end);
-    textarea.focus();
+    textarea.scrollTop = Math.max(0, topOf(at) - textarea.clientHeight / 3);
     textarea.scrollIntoView({ block: "nearest" });
+  }
+
+  // How far below the top of the box's text index at stands: a copy of the text before it, laid
+  // out as the box lays it out (its width less its scroll bar), measured, and taken away again.
+  // The box itself tells no place of a selection, nor scrolls to one it is given.
+  function topOf(at) {
+    const box = getComputedStyle(textarea);
+    const copy = document.createElement("div");
+    copy.setAttribute("aria-hidden", "true");
+    Object.assign(copy.style, {
+      position: "absolute", visibility: "hidden", top: "0", left: "0", boxSizing: "border-box",
+      width: `${textarea.clientWidth}px`, padding: box.padding, border: "0", font: box.font,
+      lineHeight: box.lineHeight, letterSpacing: box.letterSpacing, whiteSpace: "pre-wrap",
+      overflowWrap: "break-word",
+    });
+    copy.textContent = textarea.value.slice(0, at);
+    const mark = document.createElement("span");
+    copy.append(mark);
+    document.body.append(copy);
+    const top = mark.offsetTop - parseFloat(box.paddingTop);
+    copy.remove();
+    return top;
   }
 
   // The sheets come in one answer; each is drawn only as it scrolls into view.

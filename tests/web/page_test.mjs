@@ -444,6 +444,16 @@ const drawing = await page.evaluate(() => [document.querySelectorAll("section.sh
   document.querySelector('[data-shown="sheets"]').textContent]);
 check(drawing[0] < drawing[1] && drawing[2].includes(`${drawing[1].toLocaleString("ja-JP")}枚のうち`), "a long text's sheets are drawn as they come into view", drawing.join(" "));
 await page.screenshot({ path: path.join(out, "veltoma-page.png") });
+// A place near its end scrolls the box to it (the box scrolls by the text's lines, so the place
+// stands about as far down the box's height as it does down the text).
+const novelLinks = await page.locator("[data-places] a").count();
+await selectionAfterClick(page, "[data-places] a", novelLinks - 1);
+const scrolled = await page.evaluate(() => {
+  const t = document.querySelector("textarea");
+  return [t.scrollTop, t.clientHeight, t.scrollHeight, t.selectionStart / t.value.length];
+});
+check(Math.abs(scrolled[0] + scrolled[1] / 3 - scrolled[3] * scrolled[2]) < 0.01 * scrolled[2],
+  "a place's link scrolls the box to it", scrolled.join(" "));
 await fillAndApply(page, "#format", "10x10");
 check(await page.evaluate(() => document.querySelector("[data-manuscript]").dataset.state) === "offered" &&
   await page.isVisible('[data-sheets] button'), "more than 2,000 sheets are offered, not drawn");
