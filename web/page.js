@@ -653,6 +653,9 @@
       if (source === null && textarea.value !== "") source = { typed: true };
       document.documentElement.dataset.ready = "";
       recount(0);  // a text typed while the module was loading, or the one kept
+    }, (error) => {
+      showMessage("このブラウザでは数える仕組みを動かせませんでした。");
+      throw error;
     }),
     drawAll,
   };
