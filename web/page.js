@@ -566,6 +566,10 @@
   });
   $('[data-action="fill-box"]').addEventListener("click", () => fillBox());
   function edited() {
+    if (source?.typed !== true) {
+      // From the first edit on, the box's text is what is measured: the notes on the file go.
+      $('[data-shown="box-note"]').hidden = true;
+    }
     boxHeld = false;
     $('[data-action="fill-box"]').hidden = true;
     source = { typed: true };
