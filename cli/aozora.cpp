@@ -66,10 +66,19 @@ TextPosition AozoraFilter::TakeBracket() {
   return at;
 }
 
-TextPosition AozoraFilter::Locate(std::int64_t ordinal) {
-  while (stretches_.size() > 1 && stretches_[1].ordinal <= ordinal) stretches_.pop_front();
-  if (stretches_.empty() || stretches_.front().ordinal > ordinal) return TextPosition{0, 0};
-  const Stretch& stretch = stretches_.front();
+TextPosition AozoraFilter::Locate(std::int64_t ordinal, int reader) {
+  if (reader < 0 || static_cast<std::size_t>(reader) >= cursors_.size()) return TextPosition{0, 0};
+  std::int64_t& at = cursors_[static_cast<std::size_t>(reader)];
+  const auto held = [&](std::int64_t index) {
+    return stretches_[static_cast<std::size_t>(index - dropped_)];
+  };
+  const auto end = dropped_ + static_cast<std::int64_t>(stretches_.size());
+  while (at + 1 < end && held(at + 1).ordinal <= ordinal) ++at;
+  // What lies before every reader's stretch is asked about no more.
+  const std::int64_t least = *std::min_element(cursors_.begin(), cursors_.end());
+  for (; dropped_ < least; ++dropped_) stretches_.pop_front();
+  if (at >= end || held(at).ordinal > ordinal) return TextPosition{0, 0};
+  const Stretch& stretch = held(at);
   return TextPosition{stretch.at.line, stretch.at.column + (ordinal - stretch.ordinal)};
 }
 

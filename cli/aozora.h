@@ -72,13 +72,18 @@ class AozoraFilter {
   // The place in the file of the next corner bracket that the stripped text holds, in text order.
   TextPosition TakeBracket();
 
-  // Keeps what Locate needs from here on; without it Locate knows no place.
-  void KeepPlaces() { keepPlaces_ = true; }
+  // Keeps what Locate needs from here on for one more reader of places, and returns its number
+  // (0 for the first); without it Locate knows no place.
+  int KeepPlaces() {
+    keepPlaces_ = true;
+    cursors_.push_back(dropped_);
+    return static_cast<int>(cursors_.size()) - 1;
+  }
 
   // The place in the file of the character of the stripped text that has ordinal characters other
-  // than line breaks before it; calls must come in text order, and each lets go of what lies
-  // before.
-  TextPosition Locate(std::int64_t ordinal);
+  // than line breaks before it, for reader number `reader`; each reader's calls must come in text
+  // order, and what lies before every reader's last call is let go of.
+  TextPosition Locate(std::int64_t ordinal, int reader = 0);
 
   // What was taken out so far; complete once the stripped text has ended.
   const AozoraCounts& counts() const { return counts_; }
@@ -122,11 +127,13 @@ class AozoraFilter {
     std::int64_t ordinal;  // the characters other than line breaks before it in the stripped text
     TextPosition at;       // its first character's place in the file
   };
-  std::deque<Stretch> stretches_;  // the stretches that Locate may still be asked about
-  std::int64_t keptChars_ = 0;     // characters other than line breaks kept so far
-  bool keepPlaces_ = false;        // the stretches are kept for Locate
-  bool ended_ = false;             // upstream has delivered all of its text
-  bool failed_ = false;            // upstream's reading failed
+  std::deque<Stretch> stretches_;      // the stretches that Locate may still be asked about
+  std::int64_t dropped_ = 0;           // the stretches let go of before them
+  std::vector<std::int64_t> cursors_;  // each reader's stretch, counted from the first
+  std::int64_t keptChars_ = 0;         // characters other than line breaks kept so far
+  bool keepPlaces_ = false;            // the stretches are kept for Locate
+  bool ended_ = false;                 // upstream has delivered all of its text
+  bool failed_ = false;                // upstream's reading failed
 
   // Reading pieces.
   std::int64_t line_ = 1;       // the line being read

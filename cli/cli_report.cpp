@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/checks.h"
 #include "cli/codec.h"
 #include "cli/names.h"
 #include "cli/sheets_and_brackets.h"
@@ -78,6 +79,12 @@ std::string RenderJson(const FileReport& report) {
                         {"header_lines", report.aozora->headerLines},
                         {"colophon_lines", report.aozora->colophonLines}};
     }
+    // The places of the checks come last, written below as the style's are.
+    if (report.checks) {
+      if (HasRule(report.checkRules, CheckRule::SameEndings))
+        line["endings"] = EndingsJson(*report.checks);
+      line["checks"] = nullptr;
+    }
   }
   // A path may hold any bytes: what is not UTF-8 becomes U+FFFD, control characters are escaped.
   std::string json =
@@ -105,7 +112,15 @@ std::string RenderJson(const FileReport& report) {
     AppendStyleJson(*report.style, StyleBasisOf(report.stats), report.styleLimits, whole);
     rest = styleAt + sizeof kStyle - 1;
   }
-  whole.append(json, rest);
+  if (report.checks) {
+    static const char kChecksEnd[] = "null}";  // the last key's value and the line's brace
+    const std::size_t checksAt = json.size() - (sizeof kChecksEnd - 1);
+    whole.append(json, rest, checksAt - rest);
+    AppendChecksJson(*report.checks, report.checkRules, whole);
+    whole += '}';
+  } else {
+    whole.append(json, rest);
+  }
   return whole;
 }
 

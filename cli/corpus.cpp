@@ -249,6 +249,9 @@ void AddToTotals(CorpusTotals& totals, const FileReport& report) {
       sum.runs[k].runs += report.style->counts.runs[k].runs;
     }
   }
+  if (report.checks) {
+    for (int r = 0; r < kCheckRules; ++r) totals.checkCounts[r] += report.checks->places[r].count;
+  }
 }
 
 CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry>& entries,
@@ -258,6 +261,8 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
     totals.formats.push_back(FormatFigure{format, {0, 0}});
   }
   totals.style = options.style;
+  totals.checkRules = options.checks;
+  totals.checkLimits = options.checkLimits;
   const int threads = CorpusThreads(options.jobs, entries.size());
   Work work;
   work.window.resize(static_cast<size_t>(threads) * kCorpusWindowPerJob);
@@ -324,6 +329,8 @@ std::string RenderTotalJson(const CorpusTotals& totals) {
   total["manuscript"] = {{"lines", lines}, {"sheets", PagesOf(lines, kLinesPerSheet)}};
   if (!totals.formats.empty()) total["formats"] = FormatsJson(totals.formats);
   if (totals.style) total["style"] = StyleCountsJson(totals.styleCounts, TotalStyleBasis(totals));
+  if (totals.checkRules != 0)
+    total["checks"] = CheckCountsJson(totals.checkCounts, totals.checkRules);
   nlohmann::ordered_json line;
   line["total"] = total;
   return line.dump();

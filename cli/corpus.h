@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/style_stats.h"
+#include "cli/checks.h"
 #include "cli/manuscript_formats_report.h"
 #include "cli/measure.h"
 #include "cli/options.h"
@@ -40,8 +41,11 @@ struct CorpusTotals {
   // With --format: each format named, its lines and pages summed file by file (each file begins
   // a page of its own).
   std::vector<FormatFigure> formats;
-  bool style = false;       // --style: the style's counts are summed too
-  StyleCounts styleCounts;  // the style's counts summed over the files analysed
+  bool style = false;         // --style: the style's counts are summed too
+  StyleCounts styleCounts;    // the style's counts summed over the files analysed
+  CheckRules checkRules = 0;  // --check: the rules whose places are counted
+  CheckLimits checkLimits;    // their limits
+  CheckCounts checkCounts{};  // the places of each rule summed over the files analysed
 };
 
 // The files of the inputs in their order; each -r folder gives its .txt files in byte order.

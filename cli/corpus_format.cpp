@@ -37,6 +37,9 @@ std::string RenderTotalTable(const CorpusTotals& totals, TableEncoding encoding)
     style = StyleCountsText(totals.styleCounts, TotalStyleBasis(totals));
     if (encoding == TableEncoding::ShiftJis) style = Utf8ToShiftJis(style);
   }
+  if (totals.checkRules != 0) {
+    style += RenderCheckCounts(totals.checkCounts, totals.checkRules, totals.checkLimits, encoding);
+  }
   // How many files the sums are of, and how many of them could not be analysed.
   std::string files = "ファイル数: " + std::to_string(totals.files) + " (うち失敗 " +
                       std::to_string(totals.failed) + ")\n";

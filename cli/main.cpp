@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/checks.h"
 #include "cli/cli_report.h"
 #include "cli/corpus.h"
 #include "cli/input_decode.h"
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
                      (report.style ? RenderStyle(*report.style, StyleBasisOf(report.stats),
                                                  report.styleLimits, options.tableEncoding)
                                    : std::string()) +
+                     (report.checks ? RenderChecks(*report.checks, report.checkRules,
+                                                   report.checkLimits, options.tableEncoding)
+                                    : std::string()) +
                      RenderEncodingLine(report, options.tableEncoding)
                : std::string();
   };

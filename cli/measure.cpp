@@ -30,6 +30,19 @@ StylePlace LocateInFile(void* context, StylePlace /*at*/, std::int64_t ordinal) 
   return StylePlace{at.line, at.column};
 }
 
+// The markup filter and the number it gave a reader of places other than the style.
+struct PlaceReader {
+  AozoraFilter* filter;
+  int reader;
+};
+
+// LocateInFile for that reader.
+StylePlace LocateForReader(void* context, StylePlace /*at*/, std::int64_t ordinal) {
+  const auto& r = *static_cast<PlaceReader*>(context);
+  const TextPosition at = r.filter->Locate(ordinal, r.reader);
+  return StylePlace{at.line, at.column};
+}
+
 }  // namespace
 
 FileReport MeasureFile(const CliOptions& options, const std::string& path,
@@ -60,6 +73,9 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
   // With --style the tracker takes the same blocks, after those of --format.
   StyleTracker style(options.styleLimits, options.json ? SIZE_MAX : kStylePlacesShown);
   StyleTap styleTap{nullptr, nullptr, &style};
+  // With --check the checks' tracker takes them too, after the style's.
+  ChecksTracker checks(options.checkLimits, options.json ? SIZE_MAX : kCheckPlacesShown);
+  ChecksTap checksTap{nullptr, nullptr, &checks};
   // Opens r on a source of blocks, through the taps that the options ask for.
   const auto open = [&](TextReader& r, BlockReader read, void* source) {
     if (tapped) {
@@ -72,11 +88,17 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
       read = StyleTap::ReadBlock;
       source = &styleTap;
     }
+    if (options.checks != 0) {
+      checksTap = ChecksTap{read, source, &checks};
+      read = ChecksTap::ReadBlock;
+      source = &checksTap;
+    }
     r.OpenSource(read, source);
   };
 
   // With --aozora the analysis reads the text through the markup filter.
   std::optional<AozoraFilter> aozora;
+  PlaceReader checksReader{nullptr, 0};
   TextReader stripped(kCliBlockSize);
   TextReader* analysed = &reader;
   if (options.aozora) {
@@ -86,6 +108,10 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
     if (options.style) {
       aozora->KeepPlaces();
       style.SetLocate(LocateInFile, &*aozora);
+    }
+    if (options.checks != 0) {
+      checksReader = PlaceReader{&*aozora, aozora->KeepPlaces()};
+      checks.SetLocate(LocateForReader, &checksReader);
     }
     open(stripped, AozoraFilter::ReadBlock, &*aozora);
     analysed = &stripped;
@@ -130,6 +156,11 @@ FileReport MeasureFile(const CliOptions& options, const std::string& path,
   if (options.style) {
     report.style = style.Finish();
     report.styleLimits = options.styleLimits;
+  }
+  if (options.checks != 0) {
+    report.checks = checks.Finish();
+    report.checkRules = options.checks;
+    report.checkLimits = options.checkLimits;
   }
   report.brackets = brackets.Finish();
   if (aozora) report.aozora = aozora->counts();

@@ -10,6 +10,7 @@
 #include "analysis/text_stats.h"
 #include "cli/aozora.h"
 #include "cli/brackets.h"
+#include "cli/checks.h"
 #include "cli/failure.h"
 #include "cli/manuscript_formats_report.h"
 #include "cli/options.h"
@@ -35,6 +36,9 @@ struct FileReport {
   std::vector<FormatFigure> formats;  // with --format, after AnalyzeOk: each format named, in order
   std::optional<StyleResult> style;   // with --style, after AnalyzeOk
   StyleLimits styleLimits;            // the limits that style was checked against
+  std::optional<ChecksResult> checks;  // with --check, after AnalyzeOk
+  CheckRules checkRules = 0;           // the rules asked
+  CheckLimits checkLimits;             // the limits they were checked against
 };
 
 // Measures the input at path ("-" for standard input) as options ask; every byte read of it is

@@ -44,6 +44,18 @@ const char kUsage[] =
     "                     comma-heavy (default 3, 0-1000)\n"
     "  --max-kanji-run=R  with --style: a run of more than R kanji is long\n"
     "                     (default 6, 1-1000)\n"
+    "  --check[=RULE[,RULE...]]\n"
+    "                     also the manuscript conventions: every rule, or those named:\n"
+    "                     indent, punct-before-close, space-after-mark, odd-ellipsis,\n"
+    "                     odd-dash, doubled-punct, interpunct-run, choonpu-run, minus,\n"
+    "                     long-numeral, same-endings, mixed-forms\n"
+    "  --max-digits=N     with long-numeral: a run of more than N digits is long\n"
+    "                     (default 2, 1-100)\n"
+    "  --max-same-endings=M\n"
+    "                     with same-endings: more than M narration sentences in a row\n"
+    "                     with one ending are reported (default 2, 1-100)\n"
+    "  --ending-length=K  with same-endings: an ending is the last K characters\n"
+    "                     (default 1, 1-10)\n"
     "  -r FOLDER          every .txt file below FOLDER, in byte order of the path\n"
     "  --total            the sums over all files after them\n"
     "  -j N               analyse N files at once (default: the processors available)\n"
@@ -75,6 +87,10 @@ enum LongOption : int {
   kMaxSentenceOption,
   kMaxCommasOption,
   kMaxKanjiRunOption,
+  kCheckOption,
+  kMaxDigitsOption,
+  kMaxSameEndingsOption,
+  kEndingLengthOption,
   kTotalOption,
   kHelpOption,
   kVersionOption,
@@ -94,6 +110,10 @@ constexpr option kLongOptions[] = {
     {"max-sentence", required_argument, nullptr, kMaxSentenceOption},
     {"max-commas", required_argument, nullptr, kMaxCommasOption},
     {"max-kanji-run", required_argument, nullptr, kMaxKanjiRunOption},
+    {"check", optional_argument, nullptr, kCheckOption},
+    {"max-digits", required_argument, nullptr, kMaxDigitsOption},
+    {"max-same-endings", required_argument, nullptr, kMaxSameEndingsOption},
+    {"ending-length", required_argument, nullptr, kEndingLengthOption},
     {"total", no_argument, nullptr, kTotalOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
@@ -155,6 +175,31 @@ constexpr LimitOption kLimitOptions[] = {
     {kMaxKanjiRunOption, kMaxKanjiRunLow, kMaxKanjiRunHigh, &StyleLimits::kanjiRun},
 };
 
+// A limit option of --check: its option, bounds, field and the rule it belongs to.
+struct CheckLimitOption {
+  int option;
+  std::int32_t low;
+  std::int32_t high;
+  std::int32_t CheckLimits::*limit;
+  CheckRule rule;
+};
+
+constexpr CheckLimitOption kCheckLimitOptions[] = {
+    {kMaxDigitsOption, kMaxDigitsLow, kMaxDigitsHigh, &CheckLimits::digits, CheckRule::LongNumeral},
+    {kMaxSameEndingsOption, kMaxSameEndingsLow, kMaxSameEndingsHigh, &CheckLimits::sameEndings,
+     CheckRule::SameEndings},
+    {kEndingLengthOption, kEndingLengthLow, kEndingLengthHigh, &CheckLimits::endingLength,
+     CheckRule::SameEndings},
+};
+
+// The limit option of --check that option is; nullptr for another option.
+const CheckLimitOption* CheckLimitOptionOf(int option) {
+  for (const CheckLimitOption& limit : kCheckLimitOptions) {
+    if (limit.option == option) return &limit;
+  }
+  return nullptr;
+}
+
 // The limit option of --style that option is; nullptr for another option.
 const LimitOption* LimitOptionOf(int option) {
   for (const LimitOption& limit : kLimitOptions) {
@@ -175,6 +220,9 @@ std::string OptionName(int option) {
 // What the value of an option that takes one must be, as a usage error tells it.
 std::string Needs(int option) {
   if (const LimitOption* limit = LimitOptionOf(option)) {
+    return "a number from " + std::to_string(limit->low) + " to " + std::to_string(limit->high);
+  }
+  if (const CheckLimitOption* limit = CheckLimitOptionOf(option)) {
     return "a number from " + std::to_string(limit->low) + " to " + std::to_string(limit->high);
   }
   switch (option) {
@@ -231,8 +279,9 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
   optind = 0;  // from the start, however often the program parses (the page does, each time)
   opterr = 0;  // the messages are the program's own
   bool pageGiven = false;
-  bool limitOfPage = false;  // --manuscript-limit named
-  int limitGiven = 0;        // the first limit of --style named
+  bool limitOfPage = false;           // --manuscript-limit named
+  int limitGiven = 0;                 // the first limit of --style named
+  std::vector<int> checkLimitsGiven;  // the limits of --check named, in order
   for (;;) {
     const int at = optind == 0 ? 1 : optind;  // the argument read next, which holds one option
     const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
@@ -280,6 +329,27 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
           return CliAction::UsageError;
         }
         if (limitGiven == 0) limitGiven = c;
+        break;
+      }
+      case kCheckOption: {
+        std::string bad;
+        if (value == nullptr) {
+          options.checks |= kAllCheckRules;
+        } else if (!ParseCheckList(value, options.checks, bad)) {
+          error = "unknown rule " + QuoteName(bad) + " for --check";
+          return CliAction::UsageError;
+        }
+        break;
+      }
+      case kMaxDigitsOption:
+      case kMaxSameEndingsOption:
+      case kEndingLengthOption: {
+        const CheckLimitOption& o = *CheckLimitOptionOf(c);
+        if (!ParseNumber(value, o.low, o.high, options.checkLimits.*o.limit)) {
+          error = OptionName(c) + " needs " + Needs(c);
+          return CliAction::UsageError;
+        }
+        checkLimitsGiven.push_back(c);
         break;
       }
       case 'h':
@@ -353,6 +423,13 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
   if (limitGiven != 0 && !options.style) {
     error = OptionName(limitGiven) + " needs --style";
     return CliAction::UsageError;
+  }
+  for (const int given : checkLimitsGiven) {
+    const CheckRule rule = CheckLimitOptionOf(given)->rule;
+    if (!HasRule(options.checks, rule)) {
+      error = OptionName(given) + " needs --check with " + CheckRuleName(rule);
+      return CliAction::UsageError;
+    }
   }
   if (std::count_if(options.inputs.begin(), options.inputs.end(), [](const CliInput& input) {
         return !input.recursive && input.path == "-";

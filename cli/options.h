@@ -7,6 +7,7 @@
 
 #include "analysis/manuscript_formats.h"
 #include "analysis/style_stats.h"
+#include "cli/checks.h"
 #include "cli/codec.h"
 
 // One input named on the command line.
@@ -29,6 +30,8 @@ struct CliOptions {
   std::vector<ManuscriptFormat> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;                     // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;                // --max-sentence=, --max-commas=, --max-kanji-run=
+  CheckRules checks = 0;                  // --check[=RULE,...]: the rules asked; 0 for none
+  CheckLimits checkLimits;                // --max-digits=, --max-same-endings=, --ending-length=
   std::vector<CliInput> inputs;           // in the order named
 };
 

@@ -10,13 +10,13 @@
 // mutations explore the stretches of letters and ASCII and where they stop; that text is read from
 // memory in blocks of a size the input chooses, telling the places of its corner brackets as the
 // command line asks, and once more with every character told to a style tracker, whose figures and
-// places must be the naive reference's too. Whatever the bytes, the analysis must give the
-// reference's result, tallies and last manuscript column (and the places of the brackets), and the
-// formatted table must keep to what holds for every text: no row longer than its room, every share
-// between 0.00 and 100.00, no more bracketed characters or sentences than there are in all. The
-// page formats of the command line are counted over both texts too, against their own reference. A
-// breach aborts, which libFuzzer reports with the input that caused it; so does a breach of the
-// analysis's own invariants, which the fuzz build checks.
+// places must be the naive reference's too, as the checks' places must be, of both texts. Whatever
+// the bytes, the analysis must give the reference's result, tallies and last manuscript column (and
+// the places of the brackets), and the formatted table must keep to what holds for every text: no
+// row longer than its room, every share between 0.00 and 100.00, no more bracketed characters or
+// sentences than there are in all. The page formats of the command line are counted over both texts
+// too, against their own reference. A breach aborts, which libFuzzer reports with the input that
+// caused it; so does a breach of the analysis's own invariants, which the fuzz build checks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
+#include "analysis/manuscript_checks.h"
 #include "analysis/manuscript_formats.h"
 #include "analysis/style_stats.h"
 #include "analysis/text_stats.h"
@@ -38,6 +39,7 @@
 #include "report/result_grid.h"
 #include "tests/analysis/format_reference.h"
 #include "tests/analysis/memory_source.h"
+#include "tests/analysis/reference_checks.h"
 #include "tests/analysis/reference_stats.h"
 #include "tests/analysis/reference_style.h"
 
@@ -93,14 +95,15 @@ void CheckShare(const ResultGrid& grid, int row) {
 
 // The characters a shaped text is made of, as Shift_JIS bytes; the last is a lone NUL.
 const char* const kShapes[] = {
-    "\x82\xA0", "\x82\xF1", "\x82\x9F", "\x83\x41", "\x83\x93", "\x88\x9F", "\x88\x9E",
-    "\x9F\xFC", "\xE0\x40", "\xFC\xFC", "\x83\x90", "\x83\x94", "\x81\x5B", "\x81\x40",
-    "\x81\x41", "\x81\x42", "\x81\x43", "\x81\x44", "\x81\x48", "\x81\x49", "\x81\x75",
-    "\x81\x76", "\x81\x77", "\x81\x78", "\x82\x4F", "\x82\x50", "\x82\x60", "\x82\x8F",
-    "\x82\x90", "\xB1",     "\xA1",     "\xA2",     "\xA3",     "\xA4",     "\xDE",
-    "a",        "Z",        "0",        "7",        " ",        ",",        "!",
-    "?",        ".",        "\t",       "\n",       "\r\n",     "\r",       "\x82\r\xA0",
-    "\x82\n",   "\x82",     "\x1A",     ""};
+    "\x82\xA0", "\x82\xF1", "\x82\x9F",   "\x83\x41", "\x83\x93", "\x88\x9F", "\x88\x9E",
+    "\x9F\xFC", "\xE0\x40", "\xFC\xFC",   "\x83\x90", "\x83\x94", "\x81\x5B", "\x81\x40",
+    "\x81\x41", "\x81\x42", "\x81\x43",   "\x81\x44", "\x81\x48", "\x81\x49", "\x81\x75",
+    "\x81\x76", "\x81\x77", "\x81\x78",   "\x82\x4F", "\x82\x50", "\x82\x60", "\x82\x8F",
+    "\x82\x90", "\xB1",     "\xA1",       "\xA2",     "\xA3",     "\xA4",     "\xDE",
+    "a",        "Z",        "0",          "7",        " ",        ",",        "!",
+    "?",        "\x81\x63", "\x81\x5C",   "\x81\x7C", "\x81\x45", "\x81\x69", "\x81\x6A",
+    "\xA5",     "\xB0",     "(",          "\x8C\xDC", ".",        "\t",       "\n",
+    "\r\n",     "\r",       "\x82\r\xA0", "\x82\n",   "\x82",     "\x1A",     ""};
 constexpr std::size_t kShapeCount = sizeof kShapes / sizeof kShapes[0];
 constexpr int kCopies[] = {1, 2, 4, 19};
 
@@ -169,6 +172,21 @@ void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   if (!difference.empty()) Fail("style differs from the reference in: " + difference);
 }
 
+// Checks the manuscript checks of a text, taken in raw blocks of blockSize as the command line's
+// tap takes them, against the reference, with limits that small texts pass.
+void CheckChecks(const std::string& text, int blockSize, int pick, const char* what) {
+  const CheckLimits limits{1 + pick % 4, 1 + pick % 3, 1 + pick % 3};
+  ChecksTracker tracker(limits);
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(blockSize)) {
+    tracker.Take(data + at, std::min(text.size() - at, static_cast<std::size_t>(blockSize)));
+  }
+  const std::string difference =
+      ChecksDifference(tracker.Finish(), ReferenceChecksOf(text, limits));
+  if (!difference.empty())
+    Fail(std::string(what) + ": checks differ from the reference in: " + difference);
+}
+
 // Analyses the input on the current kernel with readers of blocks of blockSize bytes, shaped
 // and as it is, against the reference; true when the bytes as they are are a whole text, whose
 // tallies got then holds.
@@ -188,6 +206,7 @@ bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, int blockSize, 
   CheckAgainstReference(shaped, ContinueAnalysis(memory, shapedState, &observer), shapedState,
                         (how + "shaped text").c_str(), &places);
   CheckStyle(shaped, source.blockSize, size == 0 ? 0 : data[0]);
+  CheckChecks(shaped, source.blockSize, size == 0 ? 0 : data[0], "shaped text");
 
   // The bytes as they are, from a file.
   TextReader reader(blockSize);
@@ -196,6 +215,7 @@ bool AnalyseOnKernel(const std::uint8_t* data, std::size_t size, int blockSize, 
   const AnalyzeResult result = ContinueAnalysis(reader, state);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckAgainstReference(bytes, result, state, (how + "raw bytes").c_str());
+  CheckChecks(bytes, blockSize, size == 0 ? 0 : data[0], "raw bytes");
   got = state.stats;
   return result == AnalyzeOk;
 }

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "analysis/style_stats.h"
+#include "cli/checks.h"
 #include "cli/cli_report.h"
 #include "cli/codec.h"
 #include "cli/manuscript_formats_report.h"
@@ -34,6 +37,21 @@ nlohmann::json Places(const std::vector<LoneBracket>& list) {
     const char code[3] = {static_cast<char>(b.code > 0xFF ? b.code >> 8 : b.code),
                           static_cast<char>(b.code > 0xFF ? b.code & 0xFF : 0), 0};
     places.push_back({b.at.line, b.at.column, ShiftJisToUtf8(code)});
+  }
+  return places;
+}
+
+// The places of the checks asked for, with the characters each spans, for the page to select:
+// {"RULE": [[line, column, length], ...], ...}.
+nlohmann::json CheckPlacesJson(const ChecksResult& checks, CheckRules rules) {
+  nlohmann::json places = nlohmann::json::object();
+  for (int r = 0; r < kCheckRules; ++r) {
+    const auto rule = static_cast<CheckRule>(r);
+    if (!HasRule(rules, rule)) continue;
+    std::vector<std::array<std::uint32_t, 3>> list;
+    list.reserve(checks.places[r].kept.size());
+    for (const CheckPlace& p : checks.places[r].kept) list.push_back({p.line, p.column, p.length});
+    places[CheckRuleName(rule)] = list;
   }
   return places;
 }
@@ -69,6 +87,8 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
                           {"encoding", ""},
                           {"formats", ""},
                           {"style", ""},
+                          {"checks", ""},
+                          {"checkPlaces", nlohmann::json::object()},
                           {"unclosed", nlohmann::json::array()},
                           {"unopened", nlohmann::json::array()}};
   report.clear();
@@ -89,6 +109,11 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
     if (measured.style) {
       shown["style"] = RenderStyle(*measured.style, StyleBasisOf(measured.stats),
                                    measured.styleLimits, TableEncoding::Utf8);
+    }
+    if (measured.checks) {
+      shown["checks"] = RenderChecks(*measured.checks, measured.checkRules, measured.checkLimits,
+                                     TableEncoding::Utf8);
+      shown["checkPlaces"] = CheckPlacesJson(*measured.checks, measured.checkRules);
     }
     shown["unclosed"] = Places(measured.brackets.unclosed.All());
     shown["unopened"] = Places(measured.brackets.unopened.All());

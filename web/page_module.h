@@ -15,8 +15,10 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
 // What else the page shows of the last call, as a JSON object: "message", why the options were
 // refused or the analysis failed ("" after a success); "encoding", the line under the table that
 // tells the encoding read ("" for Shift_JIS); "formats" and "style", the table's lines of the
-// formats and the style;
-// "unclosed" and "unopened", the lone brackets as [line, column, bracket].
+// formats and the style; "checks", the block 表記と作法 of --check ("" without it), and
+// "checkPlaces", its places as {"RULE": [[line, column, length], ...]} with the characters each
+// spans, for the page to select; "unclosed" and "unopened", the lone brackets as
+// [line, column, bracket].
 const char* veltoma_details();
 
 // The window's texts that the page shows, as a JSON object: "labels", the fifteen labels of the

@@ -137,7 +137,8 @@ TEST(VeltomaCli, UsageAndVersion) {
       {{"--max-", "a.txt"},
        2,
        "",
-       "veltoma-cli: ambiguous option --max- (--max-sentence, --max-commas, --max-kanji-run)\n"},
+       "veltoma-cli: ambiguous option --max- (--max-sentence, --max-commas, --max-kanji-run, "
+       "--max-digits, --max-same-endings)\n"},
       {{"--encoding=latin1", "a.txt"},
        2,
        "",
