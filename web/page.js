@@ -11,6 +11,7 @@
   const aozora = $('input[name="aozora"]');
   const formats = $('input[name="format"]');
   const style = $('input[name="style"]');
+  const checks = $('input[name="check"]');
   const limits = [...document.querySelectorAll("input[data-limit]")];
   const keep = $('input[name="keep"]');
   const saveButton = $('[data-action="save-json"]');
@@ -137,12 +138,14 @@
     const options = [];
     if (aozora.checked) options.push("--aozora");
     if (style.checked) options.push("--style");
+    if (checks.checked) options.push("--check");
     limits.forEach((input, n) => {
       const bounds = texts.limits[n];
       const value = limitValue(input, bounds);
       const invalid = Number.isNaN(value);
       markField(input, invalid ? `${bounds.low}～${bounds.high}の整数を書いてください（空なら${bounds.default}）` : "");
-      if (style.checked && value !== null && !invalid) options.push(`--${bounds.name}=${value}`);
+      const on = bounds.with === "check" ? checks.checked : style.checked;
+      if (on && value !== null && !invalid) options.push(`--${bounds.name}=${value}`);
     });
     return options;
   }
@@ -298,6 +301,7 @@
     $('[data-summary="total"]').textContent = report.stats.total.toLocaleString("ja-JP");
     $('[data-summary="sheets"]').textContent = report.manuscript.sheets.toLocaleString("ja-JP");
     showStyle(report, details);
+    showChecks(report, details);
     showPlaces(report);
     shownReport = answer.json;
     shownName = typed ? "veltoma" : source.name.replace(/\.[^.]*$/, "");
@@ -308,7 +312,7 @@
   function placeList(places, label, kind) {
     const ul = document.createElement("ul");
     const add = (from, to) => {
-      for (const [line, column, bracket] of places.slice(from, to)) {
+      for (const [line, column, bracket, length] of places.slice(from, to)) {
         const li = document.createElement("li");
         const link = document.createElement("a");
         link.href = "#text";
@@ -316,6 +320,7 @@
         link.dataset.line = line;
         link.dataset.column = column;
         link.dataset.kind = kind;
+        if (length !== undefined) link.dataset.length = length;
         li.append(link);
         ul.append(li);
       }
@@ -337,6 +342,27 @@
       fragment.append(more);
     }
     return fragment;
+  }
+
+  // The checks' block of the table (表記と作法), each rule's places as links that select the
+  // characters each spans, in place of its first ten.
+  function showChecks(report, details) {
+    const block = $('[data-shown="checks"]');
+    block.replaceChildren();
+    if (!report.checks) return;
+    const rules = Object.keys(report.checks);
+    let rule = 0;
+    for (const line of details.checks.split("\n")) {
+      if (line === "" || line.startsWith("  ")) continue;  // the places, shown as links below
+      const p = document.createElement("p");
+      p.textContent = line;
+      block.append(p);
+      if (/箇所$/.test(line) && rule < rules.length) {
+        const places = (details.checkPlaces[rules[rule]] ?? []).map(([l, c, length]) => [l, c, "", length]);
+        block.append(placeList(places, line.replace(/:.*$/, ""), "span"));
+        ++rule;
+      }
+    }
   }
 
   // The style's block of the table, each list of places as links in place of its first ten.
@@ -390,14 +416,18 @@
   const terminators = "。．？！」｡｣!?";
   const kanji = /[\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF\u{20000}-\u{3FFFF}]/u;
 
-  // Selects the place in the box: the bracket, the sentence up to its terminator, or the run of
-  // kanji (with the 々 that go on it); then scrolls the box to it.
-  function selectPlace(line, column, kind) {
+  // Selects the place in the box: the bracket, the sentence up to its terminator, the run of
+  // kanji (with the 々 that go on it), or the characters a check's place spans; then scrolls the
+  // box to it.
+  function selectPlace(line, column, kind, length) {
     const text = textarea.value;
     const at = indexOf(text, line, column);
     if (at < 0) return;
     let end = at + (text.codePointAt(at) > 0xFFFF ? 2 : 1);
-    if (kind === "sentence") {
+    if (kind === "span") {
+      // A check's place: the characters it spans, line breaks among them.
+      for (let n = 1; n < length && end < text.length; ++n) end += text.codePointAt(end) > 0xFFFF ? 2 : 1;
+    } else if (kind === "sentence") {
       while (end < text.length && !terminators.includes(text[end - 1])) ++end;
     } else if (kind === "kanji") {
       while (end < text.length) {
@@ -578,14 +608,15 @@
     storeSoon();
   }
   aozora.addEventListener("change", () => recount(0));
-  for (const control of [formats, style, ...limits]) {
+  for (const control of [formats, style, checks, ...limits]) {
     control.addEventListener("change", () => recount(0));
   }
   document.addEventListener("click", (event) => {
     const link = event.target.closest("a[data-kind]");
     if (!link) return;
     event.preventDefault();
-    fillBox(() => selectPlace(Number(link.dataset.line), Number(link.dataset.column), link.dataset.kind));
+    fillBox(() => selectPlace(Number(link.dataset.line), Number(link.dataset.column), link.dataset.kind,
+      Number(link.dataset.length ?? 1)));
   });
   saveButton.addEventListener("click", () => {
     const blob = new Blob([shownReport + "\n"], { type: "application/json" });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/manuscript_checks.h"
 #include "analysis/style_stats.h"
 #include "cli/checks.h"
 #include "cli/cli_report.h"
@@ -130,19 +131,22 @@ const char* veltoma_texts() {
     InitResultGrid(grid);
     nlohmann::json labels = nlohmann::json::array();
     for (int r = 0; r < kLabelRows; ++r) labels.push_back(ShiftJisToUtf8(RowText(grid, r)));
-    const StyleLimits defaults;
-    const nlohmann::json limits = nlohmann::json::array({{{"name", "max-sentence"},
-                                                          {"low", kMaxSentenceLow},
-                                                          {"high", kMaxSentenceHigh},
-                                                          {"default", defaults.sentence}},
-                                                         {{"name", "max-commas"},
-                                                          {"low", kMaxCommasLow},
-                                                          {"high", kMaxCommasHigh},
-                                                          {"default", defaults.commas}},
-                                                         {{"name", "max-kanji-run"},
-                                                          {"low", kMaxKanjiRunLow},
-                                                          {"high", kMaxKanjiRunHigh},
-                                                          {"default", defaults.kanjiRun}}});
+    const StyleLimits style;
+    const CheckLimits check;
+    // One limit: its option, its bounds, its default and the switch it goes with.
+    const auto limit = [](const char* name, std::int32_t low, std::int32_t high, std::int32_t value,
+                          const char* with) {
+      return nlohmann::json{
+          {"name", name}, {"low", low}, {"high", high}, {"default", value}, {"with", with}};
+    };
+    const nlohmann::json limits = nlohmann::json::array(
+        {limit("max-sentence", kMaxSentenceLow, kMaxSentenceHigh, style.sentence, "style"),
+         limit("max-commas", kMaxCommasLow, kMaxCommasHigh, style.commas, "style"),
+         limit("max-kanji-run", kMaxKanjiRunLow, kMaxKanjiRunHigh, style.kanjiRun, "style"),
+         limit("max-digits", kMaxDigitsLow, kMaxDigitsHigh, check.digits, "check"),
+         limit("max-same-endings", kMaxSameEndingsLow, kMaxSameEndingsHigh, check.sameEndings,
+               "check"),
+         limit("ending-length", kEndingLengthLow, kEndingLengthHigh, check.endingLength, "check")});
     texts = nlohmann::json{{"labels", labels},
                            {"notOneFile", ShiftJisToUtf8(kNotOneFileMessage)},
                            {"readError", ShiftJisToUtf8(kReadErrorMessage)},

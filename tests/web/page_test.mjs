@@ -236,7 +236,7 @@ check(!(await field(page, "format")).invalid, "an empty format is no fault");
 // under the table are the command line's; a limit out of bounds is marked at its field and the
 // figures follow the others; without the style it stops mattering.
 const placeholders = await page.evaluate(() => [...document.querySelectorAll("input[data-limit]")].map((e) => [e.value, e.placeholder]));
-check(JSON.stringify(placeholders) === JSON.stringify([["", "100"], ["", "3"], ["", "6"]]), "the limits are empty, their defaults as placeholders", JSON.stringify(placeholders));
+check(JSON.stringify(placeholders) === JSON.stringify([["", "100"], ["", "3"], ["", "6"], ["", "2"], ["", "2"], ["", "1"]]), "the limits are empty, their defaults as placeholders", JSON.stringify(placeholders));
 await recounted(page, () => page.check('input[name="style"]'));
 await fillAndApply(page, "#max-sentence", "６０");
 const withStyle = ["--style", "--max-sentence=60", sampleName];
@@ -370,6 +370,30 @@ await collectMessages(page);
 await fillAndApply(page, "#max-sentence", "");
 await recounted(page, () => page.uncheck('input[name="style"]'));
 
+// The checks of the manuscript conventions, as --check and its limits: the report and the block
+// under the table are the command line's, each place a link that selects the characters it
+// spans; a limit out of bounds is marked, and counts only with the checks.
+const checksText = "あ……い…\n　う。。\n　数字は12345です。\n";
+await recounted(page, () => page.check('input[name="check"]'));
+await recounted(page, () => page.fill("textarea", checksText));
+await compare(page, "typed text with the checks", runCli(["--check", "--from=utf-8", "-"], Buffer.from(checksText)));
+const checksTable = execFileSync(path.resolve(cli), ["--check", "--from=utf-8", "-"], { input: checksText }).toString("utf8");
+const checkLines = await page.evaluate(() => [...document.querySelectorAll('[data-shown="checks"] p')].map((p) => p.textContent));
+check(checkLines.length > 10 && checkLines.every((line) => checksTable.includes(`${line}\n`)), "the checks' block is the table's", checkLines.join("\n"));
+const checkCases = [["段落の字下げなし", "あ"], ["三点リーダーが奇数", "…"], ["句読点の連続", "。。"], ["長いアラビア数字", "12345"]];
+for (const [heading, expected] of checkCases) {
+  const selected = await selectionAfterClick(page, `[data-shown="checks"] p:has-text("${heading}") + ul a`);
+  check(selected === expected, `a check's place (${heading}) selects what it spans`, JSON.stringify(selected));
+}
+await fillAndApply(page, "#max-digits", "0");
+check((await field(page, "max-digits")).invalid, "a check's limit out of bounds is marked at its field");
+await fillAndApply(page, "#max-digits", "５");
+await compare(page, "typed text with the checks and a limit", runCli(["--check", "--max-digits=5", "--from=utf-8", "-"], Buffer.from(checksText)));
+await collectMessages(page);
+await recounted(page, () => page.uncheck('input[name="check"]'));
+check(await savedJson(page) === runCli(["--from=utf-8", "-"], Buffer.from(checksText)).json, "without the checks, their limit changes nothing");
+await fillAndApply(page, "#max-digits", "");
+
 // A file's places too, on its own lines (its CR LF line ends gone in the box).
 fs.writeFileSync(path.join(work, "places.txt"), execFileSync("iconv", ["-f", "UTF-8", "-t", "CP932"],
   { input: "一行目。\r\n二行目」の話。\r\n三行目「開いたまま\r\n" }));
@@ -475,6 +499,7 @@ for (const [width, height, scale] of [[1280, 800, 1], [390, 844, 1], [640, 400, 
   await view.goto(pageUrl);
   await view.evaluate(() => window.veltoma.ready);
   await view.check('input[name="style"]');
+  await view.check('input[name="check"]');
   await recounted(view, () => view.setInputFiles('input[type="file"]', path.join(work, texts[0])));
   await recounted(view, () => view.fill("#max-sentence", "0").then(() => view.press("#max-sentence", "Enter")));
   await view.evaluate(() => window.veltoma.drawAll());
