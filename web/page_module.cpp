@@ -81,6 +81,7 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
   args.emplace_back("--");
   args.emplace_back(typed != 0 ? "-" : name);
   std::vector<const char*> argv;
+  argv.reserve(args.size());
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   CliOptions parsed;
   std::string error;
