@@ -47,6 +47,12 @@ class ChecksMeasure : public Measure {
   void TotalTable(TextEncoding encoding, std::string& out) const override;
   void Details(nlohmann::json& details) const override;
 
+  // What the text gave, after a read in full with --check.
+  const std::optional<ChecksResult>& Result() const { return result_; }
+
+  // The rules asked.
+  CheckRules Rules() const { return rules_; }
+
  private:
   CheckRules rules_;                      // the rules asked; 0 for none
   CheckLimits limits_;                    // their limits

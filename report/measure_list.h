@@ -31,6 +31,15 @@ struct FileReport {
   std::vector<std::unique_ptr<Measure>> measures;  // as MakeMeasures lists them
 };
 
+// The measure of type M among a report's; null when it has none.
+template <class M>
+const M* MeasureOf(const FileReport& report) {
+  for (const auto& measure : report.measures) {
+    if (const auto* found = dynamic_cast<const M*>(measure.get())) return found;
+  }
+  return nullptr;
+}
+
 // Measures the input at path with every measure of settings; every byte read of it is added to
 // bytesRead as it is read, when given.
 FileReport MeasureReport(const MeasureSettings& settings, const std::string& path,

@@ -53,6 +53,10 @@ BENCH_PACKAGES=(manpages-ja man-db)
 # playwright-core comes from npm (tests/web/package-lock.json).
 WEB_PACKAGES=(emscripten chromium nodejs wabt)
 
+# What the editor stage needs beyond the native build: Neovim as a real client of veltoma-lsp,
+# and Node.js for the VS Code extension's test and vsce (from npm, editors/vscode/package-lock.json).
+EDITOR_PACKAGES=(neovim nodejs)
+
 # The packages that the Windows build and its tests under Wine need.
 WIN32_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool x11-utils fonts-ipafont-gothic
   locales python3-xlib imagemagick file)

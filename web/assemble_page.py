@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """assemble_page.py OUT SOURCE_DIR SIMD_JS PORTABLE_JS: writes the page as one file.
 
-The HTML of SOURCE_DIR/page.html gets its styles, its script, the two modules' loaders and the
-two modules themselves (base64, each beside its loader's .js) put in its placeholders, so that
-the page needs nothing beside it."""
+The HTML of SOURCE_DIR/page.html gets its styles, its script, its worker's script, the two
+modules' loaders and the two modules themselves (base64, each beside its loader's .js) put in its
+placeholders, so that the page needs nothing beside it."""
 import base64
 import pathlib
 import sys
@@ -17,6 +17,7 @@ def main():
     parts = {
         "/*@page.css@*/": (source / "page.css").read_text(encoding="utf-8"),
         "/*@page.js@*/": (source / "page.js").read_text(encoding="utf-8"),
+        "/*@page_worker.js@*/": (source / "page_worker.js").read_text(encoding="utf-8"),
     }
     for kind, js in (("simd", simd_js), ("portable", portable_js)):
         js = pathlib.Path(js)

@@ -83,9 +83,26 @@ const char* veltoma_texts() {
     InitResultGrid(grid);
     nlohmann::json labels = nlohmann::json::array();
     for (int r = 0; r < kLabelRows; ++r) labels.push_back(ShiftJisToUtf8(RowText(grid, r)));
+    const StyleLimits style;
+    const CheckLimits check;
+    // One limit: its option, its bounds, its default and the switch it goes with.
+    const auto limit = [](const char* name, std::int32_t low, std::int32_t high, std::int32_t value,
+                          const char* with) {
+      return nlohmann::json{
+          {"name", name}, {"low", low}, {"high", high}, {"default", value}, {"with", with}};
+    };
+    const nlohmann::json limits = nlohmann::json::array(
+        {limit("max-sentence", kMaxSentenceLow, kMaxSentenceHigh, style.sentence, "style"),
+         limit("max-commas", kMaxCommasLow, kMaxCommasHigh, style.commas, "style"),
+         limit("max-kanji-run", kMaxKanjiRunLow, kMaxKanjiRunHigh, style.kanjiRun, "style"),
+         limit("max-digits", kMaxDigitsLow, kMaxDigitsHigh, check.digits, "check"),
+         limit("max-same-endings", kMaxSameEndingsLow, kMaxSameEndingsHigh, check.sameEndings,
+               "check"),
+         limit("ending-length", kEndingLengthLow, kEndingLengthHigh, check.endingLength, "check")});
     texts = nlohmann::json{{"labels", labels},
                            {"notOneFile", ShiftJisToUtf8(kNotOneFileMessage)},
-                           {"readError", ShiftJisToUtf8(kReadErrorMessage)}}
+                           {"readError", ShiftJisToUtf8(kReadErrorMessage)},
+                           {"limits", limits}}
                 .dump();
   }
   return texts.c_str();

@@ -23,7 +23,8 @@ const char* veltoma_details();
 
 // The window's texts that the page shows, as a JSON object: "labels", the fifteen labels of the
 // table; "notOneFile", the message for more than one file dropped; "readError", for a file that
-// cannot be read.
+// cannot be read; "limits", the limits of the style and of the checks as {"name" (the option),
+// "low", "high", "default", "with" ("style" or "check", the switch they go with)}.
 const char* veltoma_texts();
 
 }  // extern "C"
