@@ -51,6 +51,9 @@ struct AnalysisKernel {
   // null where the tracker takes every character by its rules.
   void (*takeStyleStretches)(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
                              std::size_t size);
+  // Whether the manuscript checks take their SSE2 stretches (manuscript_checks.cpp, in the
+  // builds with the SSE2 kernel), which need the processor's SSE2; else their rules alone.
+  bool checksStretches;
 };
 
 // The portable kernel, in every build.

@@ -395,5 +395,5 @@ bool ProcessorHasAvx2() {
 // which every processor with AVX2 runs.
 extern const AnalysisKernel kAvx2Kernel = {
     "AVX2",         RunAnalysis<Avx2Stretches>, LookOverAscii, MapCarriageReturnsSse2,
-    PaperMasksSse2, TakeStyleStretchesSse2,
+    PaperMasksSse2, TakeStyleStretchesSse2,     true,
 };

@@ -111,4 +111,5 @@ PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
 extern const AnalysisKernel kPortableKernel = {
     "Portable", RunAnalysis<PortableStretches>,   LookOverAscii,
     nullptr,    PaperMasksOf<ClassifyPaperBytes>, nullptr,
+    false,
 };

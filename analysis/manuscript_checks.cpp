@@ -207,7 +207,7 @@ void PutCode(std::string& out, int c) {
 ChecksTracker::ChecksTracker(const CheckLimits& limits, std::size_t keep)
     : limits_(limits), keep_(keep) {
 #if VELTOMA_KERNEL_SSE2
-  wide_ = &CurrentKernel() != &kPortableKernel;
+  wide_ = CurrentKernel().checksStretches;
 #endif
 }
 

@@ -33,6 +33,7 @@ double Time(const MeasureSettings& options, const std::string& path) {
 // Times --check against none on one file; whether it stayed within kMaxRatio.
 bool Compare(const std::string& path, int repeat) {
   MeasureSettings without;
+  without.allPlaces = false;  // the first places of a list, as the table keeps them
   without.from = InputEncoding::ShiftJis;
   MeasureSettings with = without;
   with.checks = kAllCheckRules;

@@ -37,6 +37,7 @@ double Time(const MeasureSettings& options, const std::string& path, int times) 
 bool Compare(const std::string& path, int times, int repeat,
              const std::vector<const char*>& formatTexts) {
   MeasureSettings without;
+  without.allPlaces = false;  // the first places of a list, as the table keeps them
   without.from = InputEncoding::ShiftJis;
   MeasureSettings with = without;
   std::string named;

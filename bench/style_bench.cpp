@@ -32,6 +32,7 @@ double Time(const MeasureSettings& options, const std::string& path, int times) 
 // Times --style against none on one file; whether it stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat) {
   MeasureSettings without;
+  without.allPlaces = false;  // the first places of a list, as the table keeps them
   without.from = InputEncoding::ShiftJis;
   MeasureSettings with = without;
   with.style = true;
