@@ -19,6 +19,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/stats_record.h"
 
+class ChecksTracker;
 class StyleTracker;
 class TextReader;
 
@@ -51,9 +52,14 @@ struct AnalysisKernel {
   // null where the tracker takes every character by its rules.
   void (*takeStyleStretches)(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
                              std::size_t size);
-  // Whether the manuscript checks take their SSE2 stretches (manuscript_checks.cpp, in the
-  // builds with the SSE2 kernel), which need the processor's SSE2; else their rules alone.
-  bool checksStretches;
+  // The manuscript checks' stretches: tracker takes the pairs (pairs) or ASCII bytes at bytes, of
+  // which available are the text's, at once; returns the bytes taken. Null where the checks
+  // take every character by their rules.
+  std::size_t (*takeChecksStretch)(ChecksTracker& tracker, const unsigned char* bytes,
+                                   unsigned available, bool pairs);
+  // The bytes of the quiet pairs that begin bytes, in whole groups of 32 bytes within size: all
+  // of them when they are fewer than 32 from the end.
+  std::size_t (*checksQuietPairs)(const unsigned char* bytes, std::size_t size);
 };
 
 // The portable kernel, in every build.
@@ -72,6 +78,9 @@ void PaperMasksSse2(const unsigned char* chunk, int bytes, bool& digitBefore, st
                     std::uint64_t* cellTaking, std::uint64_t* lineBreaks);
 void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes, std::size_t from,
                             std::size_t size);
+std::size_t TakeChecksStretchSse2(ChecksTracker& tracker, const unsigned char* bytes,
+                                  unsigned available, bool pairs);
+std::size_t ChecksQuietPairsSse2(const unsigned char* bytes, std::size_t size);
 
 // Whether this processor runs the AVX2 kernel; in the 64-bit x86 build only.
 bool ProcessorHasAvx2();

@@ -394,6 +394,6 @@ bool ProcessorHasAvx2() {
 // The reader's map, the page formats' masks and the style's stretches are the SSE2 kernel's,
 // which every processor with AVX2 runs.
 extern const AnalysisKernel kAvx2Kernel = {
-    "AVX2",         RunAnalysis<Avx2Stretches>, LookOverAscii, MapCarriageReturnsSse2,
-    PaperMasksSse2, TakeStyleStretchesSse2,     true,
+    "AVX2",         RunAnalysis<Avx2Stretches>, LookOverAscii,         MapCarriageReturnsSse2,
+    PaperMasksSse2, TakeStyleStretchesSse2,     TakeChecksStretchSse2, ChecksQuietPairsSse2,
 };

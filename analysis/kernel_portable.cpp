@@ -106,10 +106,15 @@ PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
 
 }  // namespace
 
-// The reader finds each carriage return with memchr, and the style takes every character by
-// its rules.
+// The reader finds each carriage return with memchr, and the style and the checks take every
+// character by their rules.
 extern const AnalysisKernel kPortableKernel = {
-    "Portable", RunAnalysis<PortableStretches>,   LookOverAscii,
-    nullptr,    PaperMasksOf<ClassifyPaperBytes>, nullptr,
-    false,
+    "Portable",
+    RunAnalysis<PortableStretches>,
+    LookOverAscii,
+    nullptr,
+    PaperMasksOf<ClassifyPaperBytes>,
+    nullptr,
+    nullptr,
+    nullptr,
 };

@@ -364,6 +364,6 @@ void PaperMasksSse2(const unsigned char* chunk, int bytes, bool& digitBefore, st
 }
 
 extern const AnalysisKernel kSse2Kernel = {
-    "SSE2",         RunAnalysis<Sse2Stretches>, LookOverAscii, MapCarriageReturnsSse2,
-    PaperMasksSse2, TakeStyleStretchesSse2,     true,
+    "SSE2",         RunAnalysis<Sse2Stretches>, LookOverAscii,         MapCarriageReturnsSse2,
+    PaperMasksSse2, TakeStyleStretchesSse2,     TakeChecksStretchSse2, ChecksQuietPairsSse2,
 };

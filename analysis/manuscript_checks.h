@@ -205,6 +205,10 @@ class ChecksTracker {
   // 、 or 。 (code c) after a character other than itself, with the line's indent known.
   void CommonMark(int c);
 
+  // The SSE2 kernel's stretches take the text through PairStretch and AsciiStretch.
+  friend std::size_t TakeChecksStretchSse2(ChecksTracker& tracker, const unsigned char* bytes,
+                                           unsigned available, bool pairs);
+
   // Pushes the codes of the pairs in the lanes of quiet at bytes, the last of them, on the ending.
   void PushEnding(const unsigned char* bytes, unsigned quiet);
 
@@ -233,7 +237,11 @@ class ChecksTracker {
 
   CheckLimits limits_;
   std::size_t keep_;
-  bool wide_ = false;  // the stretches are classified in SSE2, 16 pairs or bytes at a time
+  // The kernel's stretches and quiet pairs, 16 pairs or bytes at a time; null where the kernel
+  // has none and the rules take every character.
+  std::size_t (*stretch_)(ChecksTracker& tracker, const unsigned char* bytes, unsigned available,
+                          bool pairs) = nullptr;
+  std::size_t (*quietPairs_)(const unsigned char* bytes, std::size_t size) = nullptr;
   StyleLocate locate_ = nullptr;
   void* locateContext_ = nullptr;
   ChecksResult result_;
