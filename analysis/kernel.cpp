@@ -11,6 +11,7 @@ namespace {
 constexpr const AnalysisKernel* kCompiled[] = {
 #if VELTOMA_KERNEL_AVX2
     &kAvx2Kernel,
+    &kAvx2MasksKernel,
 #endif
 #if VELTOMA_KERNEL_SSE2
     &kSse2Kernel,
@@ -31,6 +32,7 @@ const Runnable& RunnableKernels() {
     for (const AnalysisKernel* kernel : kCompiled) {
 #if VELTOMA_KERNEL_AVX2
       if (kernel == &kAvx2Kernel && !ProcessorHasAvx2()) continue;
+      if (kernel == &kAvx2MasksKernel && !ProcessorHasAvx2Masks()) continue;
 #endif
       r.kernels[r.count++] = kernel;
     }

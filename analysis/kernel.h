@@ -29,7 +29,7 @@ struct AsciiLook {
 
 // One kernel: its name and what it runs.
 struct AnalysisKernel {
-  const char* name;  // "AVX2", "SSE2", "Portable"
+  const char* name;  // "AVX2", "AVX2Masks", "SSE2", "Portable"
   // ContinueAnalysis, with this kernel's stretches.
   AnalyzeResult (*continueAnalysis)(TextReader& reader, AnalysisState& state,
                                     const AnalysisObserver* observer);
@@ -48,6 +48,14 @@ extern const AnalysisKernel kAvx2Kernel;
 
 // Whether this processor runs the AVX2 kernel; in the 64-bit x86 build only.
 bool ProcessorHasAvx2();
+
+// The AVX2 mask kernel, in the 64-bit x86 build (KernelAt lists it where
+// ProcessorHasAvx2Masks()): each block of 64 bytes classified once into bit masks, the tallies
+// counted from them.
+extern const AnalysisKernel kAvx2MasksKernel;
+
+// Whether this processor runs the AVX2 mask kernel (AVX2 and BMI2); in the 64-bit x86 build only.
+bool ProcessorHasAvx2Masks();
 
 // How many kernels this build has that this processor runs.
 std::size_t KernelCount();
