@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "analysis/analysis_state.h"
 #include "analysis/kernel.h"
@@ -93,17 +92,29 @@ struct BlockMasks {
   Mask hangs;    // the punctuation and 』, which may hang beyond a full line
 };
 
-// The masks of one half of a block: v the bytes, n the byte after each.
-struct HalfMasks {
-  std::uint32_t bits[15];
-};
-
 inline std::uint32_t Bits(__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
 
-// Classifies the 32 bytes of v, with n the 32 bytes one further.
-inline HalfMasks ClassifyHalf(__m256i v, __m256i n) {
-  HalfMasks h;
-  const __m256i lead = Or(InRange(v, 0x80, 0x9F), AtLeast(v, 0xE0));
+// Sets the bits of mask, from bit shift on, where the byte lanes of lanes are all ones.
+inline void Add(int shift, Mask& mask, __m256i lanes) { mask |= Mask{Bits(lanes)} << shift; }
+
+// Adds the classes of the 32 bytes of v, with n the 32 bytes one further, to the masks of a
+// block, from bit shift on.
+__attribute__((always_inline)) inline void ClassifyHalf(__m256i v, __m256i n, int shift,
+                                                        BlockMasks& m) {
+  // Where the 32 bytes are ASCII, as in English text, only the ASCII classes can be set.
+  if (_mm256_movemask_epi8(v) == 0) {
+    Add(shift, m.nul, Equal(v, 0x00));
+    Add(shift, m.lf, Equal(v, kLineBreak));
+    Add(shift, m.space, Equal(v, 0x20));
+    Add(shift, m.latin, Or(InRange(v, 'A', 'Z'), InRange(v, 'a', 'z')));
+    Add(shift, m.asciiDigit, InRange(v, '0', '9'));
+    const __m256i comma = Equal(v, 0x2C);
+    const __m256i terminator = Or(Equal(v, 0x21), Equal(v, 0x3F));
+    Add(shift, m.comma, comma);
+    Add(shift, m.terminator, terminator);
+    Add(shift, m.hangs, Or(comma, terminator));
+    return;
+  }
   const __m256i l81 = Equal(v, 0x81);
   const __m256i l82 = Equal(v, 0x82);
   const __m256i l83 = Equal(v, 0x83);
@@ -112,31 +123,29 @@ inline HalfMasks ClassifyHalf(__m256i v, __m256i n) {
   const __m256i pairTerminator =
       And(l81, Or(Or(Equal(n, 0x42), Equal(n, 0x44)),
                   Or(InRange(n, 0x48, 0x49), Equal(n, kBracketsHigh & 0xFF))));
-  const __m256i pairOpening = And(l81, Equal(n, kBracketsLow & 0xFF));
-  const __m256i pairClosing = And(l81, Equal(n, kBracketsHigh & 0xFF));
   const __m256i comma = Or(pairComma, Or(Equal(v, 0x2C), Equal(v, 0xA4)));
   const __m256i terminator = Or(
       pairTerminator, Or(Or(Equal(v, 0x21), Equal(v, 0x3F)), Or(Equal(v, 0xA1), Equal(v, 0xA3))));
-  h.bits[0] = Bits(lead);
-  h.bits[1] = Bits(Equal(v, 0x00));
-  h.bits[2] = Bits(Equal(v, kLineBreak));
-  h.bits[3] = Bits(Or(Equal(v, 0x20), And(l81, Equal(n, 0x40))));
-  h.bits[4] = Bits(And(l82, InRange(n, 0x9F, 0xF1)));
-  h.bits[5] = Bits(Or(And(l83, InRange(n, 0x40, 0x93)), InRange(v, 0xA6, 0xDD)));
+  const __m256i high = AtLeast(v, 0xE0);
+  Add(shift, m.lead, Or(InRange(v, 0x80, 0x9F), high));
+  Add(shift, m.nul, Equal(v, 0x00));
+  Add(shift, m.lf, Equal(v, kLineBreak));
+  Add(shift, m.space, Or(Equal(v, 0x20), And(l81, Equal(n, 0x40))));
+  Add(shift, m.hiragana, And(l82, InRange(n, 0x9F, 0xF1)));
+  Add(shift, m.katakana, Or(And(l83, InRange(n, 0x40, 0x93)), InRange(v, 0xA6, 0xDD)));
   // 亜 and up: the leads 0x89-0x9F and 0xE0-0xFF, 0x88 from 0x9F; and ヰ ヱ.
-  const __m256i kanjiLead = Or(InRange(v, 0x89, 0x9F), AtLeast(v, 0xE0));
-  h.bits[6] = Bits(Or(Or(kanjiLead, And(Equal(v, 0x88), AtLeast(n, 0x9F))),
-                      And(l83, InRange(n, kWiWeLow & 0xFF, kWiWeHigh & 0xFF))));
-  h.bits[7] =
-      Bits(Or(And(l82, InRange(n, 0x60, 0x8F)), Or(InRange(v, 'A', 'Z'), InRange(v, 'a', 'z'))));
-  h.bits[8] = Bits(InRange(v, '0', '9'));
-  h.bits[9] = Bits(And(l82, Equal(n, 0x4F)));
-  h.bits[10] = Bits(comma);
-  h.bits[11] = Bits(terminator);
-  h.bits[12] = Bits(Or(pairOpening, Equal(v, 0xA2)));
-  h.bits[13] = Bits(Or(pairClosing, Equal(v, 0xA3)));
-  h.bits[14] = Bits(Or(Or(comma, terminator), And(l81, Equal(n, kClosingDoubleBracket & 0xFF))));
-  return h;
+  Add(shift, m.kanji,
+      Or(Or(Or(InRange(v, 0x89, 0x9F), high), And(Equal(v, 0x88), AtLeast(n, 0x9F))),
+         And(l83, InRange(n, kWiWeLow & 0xFF, kWiWeHigh & 0xFF))));
+  Add(shift, m.latin,
+      Or(And(l82, InRange(n, 0x60, 0x8F)), Or(InRange(v, 'A', 'Z'), InRange(v, 'a', 'z'))));
+  Add(shift, m.asciiDigit, InRange(v, '0', '9'));
+  Add(shift, m.zero, And(l82, Equal(n, 0x4F)));
+  Add(shift, m.comma, comma);
+  Add(shift, m.terminator, terminator);
+  Add(shift, m.opening, Or(And(l81, Equal(n, kBracketsLow & 0xFF)), Equal(v, 0xA2)));
+  Add(shift, m.closing, Or(And(l81, Equal(n, kBracketsHigh & 0xFF)), Equal(v, 0xA3)));
+  Add(shift, m.hangs, Or(Or(comma, terminator), And(l81, Equal(n, kClosingDoubleBracket & 0xFF))));
 }
 
 // The 32 bytes from at on.
@@ -144,14 +153,19 @@ inline __m256i Load(const unsigned char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// Classifies the 64 bytes from p on; the 65 bytes from p may be loaded.
-inline BlockMasks Classify(const unsigned char* p) {
-  const HalfMasks lo = ClassifyHalf(Load(p), Load(p + 1));
-  const HalfMasks hi = ClassifyHalf(Load(p + 32), Load(p + 33));
-  Mask m[15];
-  for (int i = 0; i < 15; ++i) m[i] = lo.bits[i] | (Mask{hi.bits[i]} << 32);
-  return {m[0], m[1], m[2],  m[3],  m[4],  m[5],  m[6], m[7],
-          m[8], m[9], m[10], m[11], m[12], m[13], m[14]};
+// Classifies the bytes from p on of a run with left bytes from p: 64 of them, or fewer at the
+// end of the run. Every load begins at a byte of the run, so that the reader allows it; what
+// lies past the run's end is classified too, and left unused.
+__attribute__((always_inline)) inline BlockMasks Classify(const unsigned char* p,
+                                                          std::ptrdiff_t left) {
+  BlockMasks m{};
+  const __m256i low = Load(p);
+  ClassifyHalf(low, left >= 2 ? Load(p + 1) : low, 0, m);
+  if (left > 32) {
+    const __m256i high = Load(p + 32);
+    ClassifyHalf(high, left > 33 ? Load(p + 33) : high, 32, m);
+  }
+  return m;
 }
 
 inline int Count(Mask m) { return static_cast<int>(_mm_popcnt_u64(m)); }
@@ -199,16 +213,7 @@ class MaskAnalysis {
     Mask trailFirst = 0;                  // byte 0 of the block is a trail byte
     while (p < end) {
       const std::ptrdiff_t left = end - p;
-      // A run's bytes may be loaded 32 at a time from any of them: from 34 on, all four loads
-      // begin within the run; a shorter rest is copied, and what lies past the run is unused.
-      alignas(32) unsigned char copy[128];
-      const unsigned char* from = p;
-      if (left < 34) {
-        std::memset(copy, 0, sizeof copy);
-        std::memcpy(copy, p, static_cast<std::size_t>(left));
-        from = copy;
-      }
-      const BlockMasks m = Classify(from);
+      const BlockMasks m = Classify(p, left);
       Mask valid = left >= 64 ? ~Mask{0} : (Mask{1} << left) - 1;
 
       // Stage 1: the bytes that begin a character. In a row of possible leads
