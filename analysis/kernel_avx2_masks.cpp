@@ -296,7 +296,7 @@ class MaskAnalysis {
     stats.commas += Count(m.comma & starts);
     stats.sentences += Count(sentences);
     stats.lineBreaks += Count(lf);
-    Manuscript(starts, lf, starts & ~(lf | laterDigits), starts & ~(lf | m.hangs));
+    Manuscript(starts, lf, starts & ~(lf | laterDigits), m.hangs & starts, laterDigits);
 
     state_.lineChars = lf == 0 ? state_.lineChars + Count(starts)
                                : Count(starts >> (63 - __builtin_clzll(lf))) - 1;
@@ -351,34 +351,34 @@ class MaskAnalysis {
 
   // The 20 x 20 lines of a block: the characters that begin at starts, of
   // which those of lf are line breaks, those of cells take a cell of the line
-  // (all but the line breaks and the digits after a digit), and those of
-  // others may not hang beyond a full line. Between two line breaks a line
-  // fills only where the cells reach 20; only there are the characters walked.
-  void Manuscript(Mask starts, Mask lf, Mask cells, Mask others) {
+  // (all but the line breaks and the digits after a digit, laterDigits), and
+  // those of hangs may hang beyond a full line. Between two line breaks, where
+  // every character that finds the line full begins a new line, the lines and
+  // the cells follow from the count of cells: those characters are every 20th
+  // cell, found at once by depositing every 20th bit over the cells. Only
+  // where punctuation finds the line full, or a digit after a digit comes, are
+  // the characters walked, from one full line to the next.
+  void Manuscript(Mask starts, Mask lf, Mask cells, Mask hangs, Mask laterDigits) {
+    constexpr Mask kEvery20th =
+        (Mask{1} << 0) | (Mask{1} << 20) | (Mask{1} << 40) | (Mask{1} << 60);
+    const Mask others = starts & ~(lf | hangs);  // what begins a new line on a full one
     int column = state_.column;
     std::int32_t lines = 0;
     Mask rest = starts;
     for (;;) {
       Mask line = rest & Below(lf);  // up to the next line break
-      for (;;) {
-        const Mask taking = cells & line;
-        const int n = Count(taking);
-        if (column + n < kCellsPerLine) {
-          column += n;
-          break;
+      const Mask taking = cells & line;
+      const int n = Count(taking);
+      if (column + n < kCellsPerLine) {
+        column += n;
+      } else {
+        const Mask full = _pdep_u64(kEvery20th << (kCellsPerLine - column), taking);
+        if ((full & hangs) == 0 && (laterDigits & line) == 0) {
+          lines += Count(full);
+          column = (column + n - 1) % kCellsPerLine + 1;
+        } else {
+          Walk(line, cells, others, column, lines);
         }
-        // The character that fills the line, then the first after it that may not hang.
-        const int need = kCellsPerLine - column;
-        if (need > 0) {
-          const Mask fills = _pdep_u64(Mask{1} << (need - 1), taking);
-          line &= ~(fills | (fills - 1));
-          column = kCellsPerLine;
-        }
-        const Mask newLine = others & line;
-        if (newLine == 0) break;
-        ++lines;
-        column = 1;
-        line &= Above(newLine);
       }
       if (lf == 0) break;
       ++lines;
@@ -388,6 +388,31 @@ class MaskAnalysis {
     }
     state_.column = column;
     state_.stats.manuscriptLines += lines;
+  }
+
+  // The characters of line, between two line breaks, from one full line to the next: cells and
+  // others as for Manuscript; column and lines go on.
+  static void Walk(Mask line, Mask cells, Mask others, int& column, std::int32_t& lines) {
+    for (;;) {
+      const Mask taking = cells & line;
+      const int n = Count(taking);
+      if (column + n < kCellsPerLine) {
+        column += n;
+        return;
+      }
+      // The character that fills the line, then the first after it that may not hang.
+      const int need = kCellsPerLine - column;
+      if (need > 0) {
+        const Mask fills = _pdep_u64(Mask{1} << (need - 1), taking);
+        line &= ~(fills | (fills - 1));
+        column = kCellsPerLine;
+      }
+      const Mask newLine = others & line;
+      if (newLine == 0) return;
+      ++lines;
+      column = 1;
+      line &= Above(newLine);
+    }
   }
 
   const AnalysisObserver* observer_;  // told of the corner brackets, when not null
