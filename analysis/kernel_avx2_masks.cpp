@@ -54,10 +54,12 @@ using Mask = std::uint64_t;
 // Every byte lane set to b.
 inline __m256i Bytes(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
 
-// Byte lanes: all ones where low <= b <= high (b - low wraps around below low).
+// Byte lanes: all ones where low <= b <= high, for at most 128 values, in two steps: adding
+// 0x80 - low moves low..high to the lowest signed bytes, -128 up, which one signed comparison
+// tells apart.
 inline __m256i InRange(__m256i b, int low, int high) {
-  const __m256i offset = _mm256_sub_epi8(b, Bytes(low));
-  return _mm256_cmpeq_epi8(_mm256_subs_epu8(offset, Bytes(high - low)), _mm256_setzero_si256());
+  const __m256i moved = _mm256_add_epi8(b, Bytes(0x80 - low));
+  return _mm256_cmpgt_epi8(Bytes(high - low + 1 - 128), moved);
 }
 
 // Byte lanes: all ones where b == value.
