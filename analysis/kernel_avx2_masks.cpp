@@ -99,10 +99,16 @@ inline std::uint32_t Bits(__m256i m) { return static_cast<std::uint32_t>(_mm256_
 // Sets the bits of mask, from bit shift on, where the byte lanes of lanes are all ones.
 inline void Add(int shift, Mask& mask, __m256i lanes) { mask |= Mask{Bits(lanes)} << shift; }
 
+// The bytes of v that may lead a pair: 0x80-0x9F and 0xE0-0xFF.
+inline std::uint32_t LeadBits(__m256i v) {
+  return Bits(Or(InRange(v, 0x80, 0x9F), AtLeast(v, 0xE0)));
+}
+
 // Adds the classes of the 32 bytes of v, with n the 32 bytes one further, to the masks of a
-// block, from bit shift on.
+// block, from bit shift on, but for the leads; singles tells whether a character of one byte
+// begins among them.
 __attribute__((always_inline)) inline void ClassifyHalf(__m256i v, __m256i n, int shift,
-                                                        BlockMasks& m) {
+                                                        bool singles, BlockMasks& m) {
   // Where the 32 bytes are ASCII, as in English text, only the ASCII classes can be set.
   if (_mm256_movemask_epi8(v) == 0) {
     Add(shift, m.nul, Equal(v, 0x00));
@@ -120,34 +126,50 @@ __attribute__((always_inline)) inline void ClassifyHalf(__m256i v, __m256i n, in
   const __m256i l81 = Equal(v, 0x81);
   const __m256i l82 = Equal(v, 0x82);
   const __m256i l83 = Equal(v, 0x83);
+  const __m256i high = AtLeast(v, 0xE0);
+  // 亜 and up: the leads 0x89-0x9F and 0xE0-0xFF, 0x88 from 0x9F; and ヰ ヱ.
+  Add(shift, m.kanji,
+      Or(Or(Or(InRange(v, 0x89, 0x9F), high), And(Equal(v, 0x88), AtLeast(n, 0x9F))),
+         And(l83, InRange(n, kWiWeLow & 0xFF, kWiWeHigh & 0xFF))));
+  Add(shift, m.hiragana, And(l82, InRange(n, 0x9F, 0xF1)));
+  Add(shift, m.zero, And(l82, Equal(n, 0x4F)));
+  const __m256i pairOpening = And(l81, Equal(n, kBracketsLow & 0xFF));
+  const __m256i pairClosing = And(l81, Equal(n, kBracketsHigh & 0xFF));
+  const __m256i pairSpace = And(l81, Equal(n, 0x40));
+  const __m256i pairKatakana = And(l83, InRange(n, 0x40, 0x93));
+  const __m256i pairLatin = And(l82, InRange(n, 0x60, 0x8F));
+  const __m256i doubleBracket = And(l81, Equal(n, kClosingDoubleBracket & 0xFF));
   // 0x81 xx: the ideographic space, the commas, the terminators, the corner brackets and 』.
   const __m256i pairComma = And(l81, Or(Equal(n, 0x41), Equal(n, 0x43)));
   const __m256i pairTerminator =
       And(l81, Or(Or(Equal(n, 0x42), Equal(n, 0x44)),
                   Or(InRange(n, 0x48, 0x49), Equal(n, kBracketsHigh & 0xFF))));
+  // Where every character of the 32 bytes is a pair, only the classes of pairs can be set.
+  if (!singles) {
+    Add(shift, m.space, pairSpace);
+    Add(shift, m.katakana, pairKatakana);
+    Add(shift, m.latin, pairLatin);
+    Add(shift, m.comma, pairComma);
+    Add(shift, m.terminator, pairTerminator);
+    Add(shift, m.opening, pairOpening);
+    Add(shift, m.closing, pairClosing);
+    Add(shift, m.hangs, Or(Or(pairComma, pairTerminator), doubleBracket));
+    return;
+  }
   const __m256i comma = Or(pairComma, Or(Equal(v, 0x2C), Equal(v, 0xA4)));
   const __m256i terminator = Or(
       pairTerminator, Or(Or(Equal(v, 0x21), Equal(v, 0x3F)), Or(Equal(v, 0xA1), Equal(v, 0xA3))));
-  const __m256i high = AtLeast(v, 0xE0);
-  Add(shift, m.lead, Or(InRange(v, 0x80, 0x9F), high));
   Add(shift, m.nul, Equal(v, 0x00));
   Add(shift, m.lf, Equal(v, kLineBreak));
-  Add(shift, m.space, Or(Equal(v, 0x20), And(l81, Equal(n, 0x40))));
-  Add(shift, m.hiragana, And(l82, InRange(n, 0x9F, 0xF1)));
-  Add(shift, m.katakana, Or(And(l83, InRange(n, 0x40, 0x93)), InRange(v, 0xA6, 0xDD)));
-  // 亜 and up: the leads 0x89-0x9F and 0xE0-0xFF, 0x88 from 0x9F; and ヰ ヱ.
-  Add(shift, m.kanji,
-      Or(Or(Or(InRange(v, 0x89, 0x9F), high), And(Equal(v, 0x88), AtLeast(n, 0x9F))),
-         And(l83, InRange(n, kWiWeLow & 0xFF, kWiWeHigh & 0xFF))));
-  Add(shift, m.latin,
-      Or(And(l82, InRange(n, 0x60, 0x8F)), Or(InRange(v, 'A', 'Z'), InRange(v, 'a', 'z'))));
+  Add(shift, m.space, Or(Equal(v, 0x20), pairSpace));
+  Add(shift, m.katakana, Or(pairKatakana, InRange(v, 0xA6, 0xDD)));
+  Add(shift, m.latin, Or(pairLatin, Or(InRange(v, 'A', 'Z'), InRange(v, 'a', 'z'))));
   Add(shift, m.asciiDigit, InRange(v, '0', '9'));
-  Add(shift, m.zero, And(l82, Equal(n, 0x4F)));
   Add(shift, m.comma, comma);
   Add(shift, m.terminator, terminator);
-  Add(shift, m.opening, Or(And(l81, Equal(n, kBracketsLow & 0xFF)), Equal(v, 0xA2)));
-  Add(shift, m.closing, Or(And(l81, Equal(n, kBracketsHigh & 0xFF)), Equal(v, 0xA3)));
-  Add(shift, m.hangs, Or(Or(comma, terminator), And(l81, Equal(n, kClosingDoubleBracket & 0xFF))));
+  Add(shift, m.opening, Or(pairOpening, Equal(v, 0xA2)));
+  Add(shift, m.closing, Or(pairClosing, Equal(v, 0xA3)));
+  Add(shift, m.hangs, Or(Or(comma, terminator), doubleBracket));
 }
 
 // The 32 bytes from at on.
@@ -155,19 +177,18 @@ inline __m256i Load(const unsigned char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// Classifies the bytes from p on of a run with left bytes from p: 64 of them, or fewer at the
-// end of the run. Every load begins at a byte of the run, so that the reader allows it; what
-// lies past the run's end is classified too, and left unused.
-__attribute__((always_inline)) inline BlockMasks Classify(const unsigned char* p,
-                                                          std::ptrdiff_t left) {
-  BlockMasks m{};
-  const __m256i low = Load(p);
-  ClassifyHalf(low, left >= 2 ? Load(p + 1) : low, 0, m);
+// Classifies the bytes from p on of a run with left bytes from p, 64 of them or fewer at the
+// end of the run, but for the leads: low and high are the 32 bytes from p and, when left is
+// above 32, from p + 32; singles the bytes that begin a character of one byte. Every load
+// begins at a byte of the run, so that the reader allows it; what lies past the run's end is
+// classified too, and left unused.
+__attribute__((always_inline)) inline void Classify(const unsigned char* p, std::ptrdiff_t left,
+                                                    __m256i low, __m256i high, Mask singles,
+                                                    BlockMasks& m) {
+  ClassifyHalf(low, left >= 2 ? Load(p + 1) : low, 0, (singles & 0xFFFFFFFFU) != 0, m);
   if (left > 32) {
-    const __m256i high = Load(p + 32);
-    ClassifyHalf(high, left > 33 ? Load(p + 33) : high, 32, m);
+    ClassifyHalf(high, left > 33 ? Load(p + 33) : high, 32, (singles >> 32) != 0, m);
   }
-  return m;
 }
 
 inline int Count(Mask m) { return static_cast<int>(_mm_popcnt_u64(m)); }
@@ -215,7 +236,10 @@ class MaskAnalysis {
     Mask trailFirst = 0;                  // byte 0 of the block is a trail byte
     while (p < end) {
       const std::ptrdiff_t left = end - p;
-      const BlockMasks m = Classify(p, left);
+      const __m256i low = Load(p);
+      const __m256i high = left > 32 ? Load(p + 32) : low;
+      BlockMasks m{};
+      m.lead = LeadBits(low) | (left > 32 ? Mask{LeadBits(high)} << 32 : 0);
       Mask valid = left >= 64 ? ~Mask{0} : (Mask{1} << left) - 1;
 
       // Stage 1: the bytes that begin a character. In a row of possible leads
@@ -228,6 +252,7 @@ class MaskAnalysis {
       Mask leads = candidates & ~(kOddBits ^ oddRows);
       const Mask trails = (leads << 1) | trailFirst;
       Mask starts = valid & ~trails;
+      Classify(p, left, low, high, starts & ~leads, m);
 
       // Left to the character steps: a lead whose second byte lies past the run, and a 0x00.
       bool stop = false;
