@@ -15,6 +15,7 @@ constexpr const AnalysisKernel* kCompiled[] = {
 #endif
 #if VELTOMA_KERNEL_SSE2
     &kSse2Kernel,
+    &kSse2MasksKernel,
 #endif
     &kPortableKernel,
 };

@@ -29,7 +29,7 @@ struct AsciiLook {
 
 // One kernel: its name and what it runs.
 struct AnalysisKernel {
-  const char* name;  // "AVX2", "AVX2Masks", "SSE2", "Portable"
+  const char* name;  // "AVX2", "AVX2Masks", "SSE2", "SSE2Masks", "Portable"
   // ContinueAnalysis, with this kernel's stretches.
   AnalyzeResult (*continueAnalysis)(TextReader& reader, AnalysisState& state,
                                     const AnalysisObserver* observer);
@@ -42,6 +42,9 @@ extern const AnalysisKernel kPortableKernel;
 
 // The SSE2 kernel, in the builds for processors that have SSE2 (KernelAt lists it there).
 extern const AnalysisKernel kSse2Kernel;
+
+// The SSE2 mask kernel, in the same builds as the SSE2 kernel: the mask stage 16 bytes at a time.
+extern const AnalysisKernel kSse2MasksKernel;
 
 // The AVX2 kernel, in the 64-bit x86 build (KernelAt lists it where ProcessorHasAvx2()).
 extern const AnalysisKernel kAvx2Kernel;
