@@ -5,7 +5,10 @@
 // the 64-bit x86 build, where the processor has AVX2, which it is asked when
 // the program starts), SSE2, 16 bytes at a time (on every x86-64, and in the
 // 32-bit Windows build, which requires it), and the portable one, one
-// character at a time, which every processor runs. Every
+// character at a time, which every processor runs. Beside AVX2 and SSE2 the
+// mask kernels (kernel_masks.h) classify each block of 64 bytes once into bit
+// masks and count the tallies from them; they come after the stretch kernels
+// of the same instructions, which are faster on most texts. Every
 // kernel gives the same tallies, the same places of corner brackets and the
 // same last manuscript column for every text; the tests run each of them
 // against the naive reference. The analysis, and the command line's decoder
