@@ -202,12 +202,13 @@ class MaskAnalysis {
       typename Lanes::Vector parts[kParts];
       BlockMasks m{};
       for (int i = 0; i < kParts; ++i) {
-        if (i > 0 && left <= i * kLanes) {
+        const int from = i * kLanes;
+        if (i > 0 && left <= from) {
           parts[i] = parts[0];
           continue;
         }
-        parts[i] = Lanes::Load(p + i * kLanes);
-        m.lead |= Mask{Lanes::LeadBits(parts[i])} << (i * kLanes);
+        parts[i] = Lanes::Load(p + from);
+        m.lead |= Mask{Lanes::LeadBits(parts[i])} << from;
       }
       Mask valid = left >= 64 ? ~Mask{0} : (Mask{1} << left) - 1;
 
