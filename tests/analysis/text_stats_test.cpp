@@ -390,20 +390,20 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
   }
 }
 
-// Two characters side by side after a filler of every length from 0 to 40,
-// so that they fall on every place of a 16-byte block, on each side of a
-// block edge, and on every cell of the manuscript line, the 20th included:
-// the characters that decide where a stretch of ASCII or of pairs ends, or
-// that carry over from one block or one stretch to the next (a digit after a
-// digit, a terminator after punctuation), against the naive reference. The
-// texts are read from memory, in blocks of 512 bytes and of 7.
+// Two characters side by side after a filler of every length from 0 to 66,
+// so that they fall on every place of a block of 16, 32 or 64 bytes (the mask
+// kernels' block), one-byte filler included, on each side of a block edge, and on every cell of the
+// manuscript line, the 20th included: the characters that decide where a stretch of ASCII or of
+// pairs ends, or that carry over from one block or one stretch to the next (a digit after a digit,
+// a terminator after punctuation), against the naive reference. The texts are read from memory, in
+// blocks of 512 bytes and of 7.
 TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
   std::vector<std::string> characters = {
       "あ", "a", "1",  "、", "。",   "，", "？", "！", "』", ",",        "!",  "?",   "「",
       "」", " ", "　", "\n", "\r\n", "ｱ",  "０", "ヰ", "Ａ", "\x81\x7F", "\t", "\x82"};
   for (std::string& character : characters) character = ShiftJis(character);
   for (const std::string& filler : {ShiftJis("あ"), std::string("a"), ShiftJis("い1")}) {
-    for (int length = 0; length <= 40; ++length) {
+    for (int length = 0; length <= 66; ++length) {
       for (const std::string& first : characters) {
         for (const std::string& second : characters) {
           std::string text = Repeat(filler, length);
