@@ -391,12 +391,13 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
 }
 
 // Two characters side by side after a filler of every length from 0 to 66,
-// so that they fall on every place of a block of 16, 32 or 64 bytes (the mask
-// kernels' block), one-byte filler included, on each side of a block edge, and on every cell of the
-// manuscript line, the 20th included: the characters that decide where a stretch of ASCII or of
-// pairs ends, or that carry over from one block or one stretch to the next (a digit after a digit,
-// a terminator after punctuation), against the naive reference. The texts are read from memory, in
-// blocks of 512 bytes and of 7.
+// so that they fall on every place of a block of 16, 32 or 64 bytes (the
+// mask kernels' block), after a filler of one byte too, on each side of a
+// block edge, and on every cell of the manuscript line, the 20th included:
+// the characters that decide where a stretch of ASCII or of pairs ends, or
+// that carry over from one block or one stretch to the next (a digit after a
+// digit, a terminator after punctuation), against the naive reference. The
+// texts are read from memory, in blocks of 512 bytes and of 7.
 TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
   std::vector<std::string> characters = {
       "あ", "a", "1",  "、", "。",   "，", "？", "！", "』", ",",        "!",  "?",   "「",
