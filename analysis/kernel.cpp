@@ -7,13 +7,16 @@
 namespace {
 
 // The kernels that the build compiled (it defines VELTOMA_KERNEL_AVX2 and VELTOMA_KERNEL_SSE2
-// when it compiles those), the fastest first.
+// when it compiles those), the fastest first: each mask kernel after the stretch kernel of the
+// same instructions, which is faster on most texts.
 constexpr const AnalysisKernel* kCompiled[] = {
 #if VELTOMA_KERNEL_AVX2
-    &kAvx2Kernel,
+    &kAvx2Kernel,       // stretches of 32 bytes or 16 pairs
+    &kAvx2MasksKernel,  // bit masks of 64 bytes, 32 at a time
 #endif
 #if VELTOMA_KERNEL_SSE2
-    &kSse2Kernel,
+    &kSse2Kernel,       // stretches of 16 bytes or 8 pairs
+    &kSse2MasksKernel,  // bit masks of 64 bytes, 16 at a time
 #endif
     &kPortableKernel,
 };
@@ -31,6 +34,7 @@ const Runnable& RunnableKernels() {
     for (const AnalysisKernel* kernel : kCompiled) {
 #if VELTOMA_KERNEL_AVX2
       if (kernel == &kAvx2Kernel && !ProcessorHasAvx2()) continue;
+      if (kernel == &kAvx2MasksKernel && !ProcessorHasAvx2Masks()) continue;
 #endif
       r.kernels[r.count++] = kernel;
     }

@@ -5,7 +5,10 @@
 // the 64-bit x86 build, where the processor has AVX2, which it is asked when
 // the program starts), SSE2, 16 bytes at a time (on every x86-64, and in the
 // 32-bit Windows build, which requires it), and the portable one, one
-// character at a time, which every processor runs. Every
+// character at a time, which every processor runs. Beside AVX2 and SSE2 the
+// mask kernels (kernel_masks.h) classify each block of 64 bytes once into bit
+// masks and count the tallies from them; they come after the stretch kernels
+// of the same instructions, which are faster on most texts. Every
 // kernel gives the same tallies, the same places of corner brackets and the
 // same last manuscript column for every text; the tests run each of them
 // against the naive reference. The analysis, and the command line's decoder
@@ -32,7 +35,7 @@ struct AsciiLook {
 
 // One kernel: its name and what it runs.
 struct AnalysisKernel {
-  const char* name;  // "AVX2", "SSE2", "Portable"
+  const char* name;  // "AVX2", "AVX2Masks", "SSE2", "SSE2Masks", "Portable"
   // ContinueAnalysis, with this kernel's stretches.
   AnalyzeResult (*continueAnalysis)(TextReader& reader, AnalysisState& state,
                                     const AnalysisObserver* observer);
@@ -68,6 +71,9 @@ extern const AnalysisKernel kPortableKernel;
 // The SSE2 kernel, in the builds for processors that have SSE2 (KernelAt lists it there).
 extern const AnalysisKernel kSse2Kernel;
 
+// The SSE2 mask kernel, in the same builds as the SSE2 kernel: the mask stage 16 bytes at a time.
+extern const AnalysisKernel kSse2MasksKernel;
+
 // The AVX2 kernel, in the 64-bit x86 build (KernelAt lists it where ProcessorHasAvx2()).
 extern const AnalysisKernel kAvx2Kernel;
 
@@ -84,6 +90,14 @@ std::size_t ChecksQuietPairsSse2(const unsigned char* bytes, std::size_t size);
 
 // Whether this processor runs the AVX2 kernel; in the 64-bit x86 build only.
 bool ProcessorHasAvx2();
+
+// The AVX2 mask kernel, in the 64-bit x86 build (KernelAt lists it where
+// ProcessorHasAvx2Masks()): each block of 64 bytes classified once into bit masks, the tallies
+// counted from them.
+extern const AnalysisKernel kAvx2MasksKernel;
+
+// Whether this processor runs the AVX2 mask kernel (AVX2 and BMI2); in the 64-bit x86 build only.
+bool ProcessorHasAvx2Masks();
 
 // How many kernels this build has that this processor runs.
 std::size_t KernelCount();

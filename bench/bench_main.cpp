@@ -9,7 +9,8 @@
 // and, with --before CLI, a second build of veltoma-cli (the one before a change) in the same
 // rounds. Each round also runs every kernel of the analysis over the text held in memory, with
 // the command line's blocks (kCliBlockSize) and the window's 512-byte ones, so that each kernel's
-// throughput stands beside that of the wc -l process.
+// throughput stands beside that of the wc -l process, and beside a count of the same text's line
+// breaks with memchr in memory, the pace of one pass that looks for one byte.
 //
 // The texts are literature (the real texts beside the checkout, else the
 // generated prose), technical Japanese (the manual pages of manpages-ja) and
@@ -118,6 +119,21 @@ double TimeAnalysis(const std::string& text, int blockSize, std::int64_t& total)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   total = stats.total;
   return result == AnalyzeOk ? seconds : -1;
+}
+
+// The seconds of counting the line breaks of text in memory with memchr; lines receives the count.
+double TimeMemchr(const std::string& text, std::int64_t& lines) {
+  const auto start = std::chrono::steady_clock::now();
+  lines = 0;
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  while (next < end) {
+    const void* found = std::memchr(next, '\n', static_cast<std::size_t>(end - next));
+    if (found == nullptr) break;
+    ++lines;
+    next = static_cast<const char*>(found) + 1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The whole file at path, or "" when it cannot be read.
@@ -280,8 +296,11 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    std::vector<double> memchrSeconds;
+    std::int64_t memchrLines = 0;
     for (int round = 0; round < rounds; ++round) {
       for (Timed& t : timed) t.seconds.push_back(TimeCommand(t.command));
+      memchrSeconds.push_back(TimeMemchr(text, memchrLines));
       for (KernelTimed& k : kernels) {
         UseKernel(*k.kernel);
         std::int64_t total = 0;
@@ -326,6 +345,10 @@ int main(int argc, char** argv) {
       Print("    before / wc -l                          " + Fixed(median[4] / wc, 2) +
             ", / iconv " + Fixed(median[4] / iconv, 2));
     }
+    const double memchrMedian = Median(memchrSeconds);
+    Print("    " + Pad("in memory: memchr line breaks", 40) + Fixed(memchrMedian, 3) + " s  " +
+          Pad(Fixed(megabytes / memchrMedian, 0), 5) + " MB/s  (" + Int(memchrLines) +
+          " line breaks)");
     for (const KernelTimed& k : kernels) {
       if (*std::min_element(k.seconds.begin(), k.seconds.end()) < 0) {
         std::fputs(("veltoma-bench: the analysis failed on " + path + "\n").c_str(), stderr);
@@ -338,7 +361,8 @@ int main(int argc, char** argv) {
                     (k.blockSize >= 1024 ? " KiB" : " B"),
                 40) +
             Fixed(seconds, 3) + " s  " + Pad(Fixed(megabytes / seconds, 0), 5) + " MB/s  (" +
-            Fixed(seconds / wc, 2) + " x wc -l)");
+            Fixed(seconds / wc, 2) + " x wc -l, " + Fixed(memchrMedian / seconds, 2) +
+            " of memchr's rate)");
     }
   }
   std::fflush(stdout);

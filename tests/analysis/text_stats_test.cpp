@@ -390,8 +390,9 @@ TEST(AnalyzeFile, AgreesWithTheNaiveReference) {
   }
 }
 
-// Two characters side by side after a filler of every length from 0 to 40,
-// so that they fall on every place of a 16-byte block, on each side of a
+// Two characters side by side after a filler of every length from 0 to 66,
+// so that they fall on every place of a block of 16, 32 or 64 bytes (the
+// mask kernels' block), after a filler of one byte too, on each side of a
 // block edge, and on every cell of the manuscript line, the 20th included:
 // the characters that decide where a stretch of ASCII or of pairs ends, or
 // that carry over from one block or one stretch to the next (a digit after a
@@ -403,7 +404,7 @@ TEST(AnalyzeFile, NeighboursAtEveryPlaceAgreeWithTheNaiveReference) {
       "」", " ", "　", "\n", "\r\n", "ｱ",  "０", "ヰ", "Ａ", "\x81\x7F", "\t", "\x82"};
   for (std::string& character : characters) character = ShiftJis(character);
   for (const std::string& filler : {ShiftJis("あ"), std::string("a"), ShiftJis("い1")}) {
-    for (int length = 0; length <= 40; ++length) {
+    for (int length = 0; length <= 66; ++length) {
       for (const std::string& first : characters) {
         for (const std::string& second : characters) {
           std::string text = Repeat(filler, length);
