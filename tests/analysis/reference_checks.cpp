@@ -8,38 +8,7 @@
 
 namespace {
 
-struct Char {
-  int code;
-  std::int64_t line;
-  std::int64_t column;
-};
-
-VELTOMA_NOT_COVERED std::vector<Char> CharsOf(const std::string& fileBytes) {
-  std::vector<int> bytes;
-  for (const char ch : fileBytes) {
-    const int b = static_cast<unsigned char>(ch);
-    if (b == 0x1A) break;
-    if (b != 0x0D) bytes.push_back(b);
-  }
-  std::vector<Char> text;
-  std::int64_t line = 1;
-  std::int64_t column = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    int c = bytes[i];
-    if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
-      ++i;
-      c = c * 256 + (i < bytes.size() ? bytes[i] : -1);
-    }
-    text.push_back(Char{c, line, column});
-    if (c == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return text;
-}
+using Char = ReferenceChar;
 
 VELTOMA_NOT_COVERED bool Opening(int c) {
   return In(c, {0x8175, 0x8177, 0x8169, 0x8179, 0x8171, 0x8173, 0x816B, 0x816D, 0x816F, 0x8183,
@@ -97,7 +66,7 @@ VELTOMA_NOT_COVERED std::string Bytes(int c) {
 
 VELTOMA_NOT_COVERED ReferenceChecks ReferenceChecksOf(const std::string& fileBytes,
                                                       const CheckLimits& limits) {
-  const std::vector<Char> text = CharsOf(fileBytes);
+  const std::vector<Char> text = ReferenceChars(fileBytes);
   const std::size_t n = text.size();
   ReferenceChecks out;
   auto& places = out.places;

@@ -6,39 +6,7 @@
 
 namespace {
 
-struct Character {
-  int code;
-  std::int64_t line;
-  std::int64_t column;
-};
-
-// The characters of the text with their places.
-VELTOMA_NOT_COVERED std::vector<Character> Characters(const std::string& fileBytes) {
-  std::vector<int> bytes;
-  for (const char ch : fileBytes) {
-    const int b = static_cast<unsigned char>(ch);
-    if (b == 0x1A) break;
-    if (b != 0x0D) bytes.push_back(b);
-  }
-  std::vector<Character> text;
-  std::int64_t line = 1;
-  std::int64_t column = 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    int c = bytes[i];
-    if (Between(c, 0x80, 0x9F) || Between(c, 0xE0, 0xFF)) {
-      ++i;
-      c = c * 256 + (i < bytes.size() ? bytes[i] : -1);
-    }
-    text.push_back(Character{c, line, column});
-    if (c == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return text;
-}
+using Character = ReferenceChar;
 
 // 0 none, 1 comma, 2 terminator.
 VELTOMA_NOT_COVERED int ClassOfCode(int c) {
@@ -62,7 +30,7 @@ VELTOMA_NOT_COVERED int SetKind(int c) {
 
 VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes,
                                                     const StyleLimits& limits) {
-  const std::vector<Character> text = Characters(fileBytes);
+  const std::vector<Character> text = ReferenceChars(fileBytes);
   const std::size_t n = text.size();
   ReferenceStyle style;
 
