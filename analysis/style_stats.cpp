@@ -29,9 +29,21 @@ TextPosition StyleTracker::Here() {
   return locate_ != nullptr ? locate_(locateContext_, at, ordinal_) : at;
 }
 
-void StyleTracker::Add(StylePlaces& places, TextPosition at) const {
-  if (places.kept.size() < keep_) places.kept.push_back(at);
+void StyleTracker::Add(StylePlaces& places, TextPosition at, std::int64_t length) const {
+  if (places.kept.size() < keep_) {
+    places.kept.push_back(at);
+    places.lengths.push_back(length);
+  }
   ++places.count;
+}
+
+void StyleTracker::EndSentence(std::int64_t ordinal) {
+  // No line break goes between two characters of one line: the characters and line breaks from
+  // the sentence's first to its last, both included.
+  const std::int64_t length = line_ + ordinal - sentenceStartIndex_ + 1;
+  if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_, length);
+  if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_, length);
+  inSentence_ = false;
 }
 
 void StyleTracker::EndLine() {
@@ -46,12 +58,12 @@ void StyleTracker::EndLine() {
 }
 
 void StyleTracker::EndRun() {
-  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
+  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun(runLength_);
   run_ = RunKind::None;
   runLength_ = 0;
 }
 
-void StyleTracker::AddLongKanjiRun() {
+void StyleTracker::AddLongKanjiRun(std::int64_t length) {
   // Located at its end, which asks for no place before any asked for already, unless a block
   // ended on the run and located it then.
   TextPosition at = runStart_;
@@ -60,7 +72,7 @@ void StyleTracker::AddLongKanjiRun() {
              ? locatedRunStart_
              : locate_(locateContext_, runStart_, runStartOrdinal_);
   }
-  Add(result_.longKanjiRuns, at);
+  Add(result_.longKanjiRuns, at, length);
 }
 
 void StyleTracker::LocateAtBlockEnd() {
@@ -221,9 +233,8 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
     const bool longKanji = run == RunKind::Kanji && runLength > limits_.kanjiRun;
     if (c == kFullStop && inSentence_ && prev == CharClass::None && !longKanji) {
       ++sentenceLength;
-      if (sentenceLength > limits_.sentence) Add(result_.longSentences, sentenceStart_);
-      if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
-      inSentence_ = false;
+      sentenceLength_ = sentenceLength;
+      EndSentence(ordinal);
       last = c;
       lineHasMark_ = true;
       prev = CharClass::Terminator;
@@ -304,6 +315,7 @@ void StyleTracker::Character(int c) {
   if (!inSentence_ && counted && cls == CharClass::None) {
     inSentence_ = true;
     sentenceStart_ = Here();
+    sentenceStartIndex_ = line_ + ordinal_;
     sentenceLength_ = 0;
     sentenceCommas_ = 0;
   }
@@ -312,9 +324,7 @@ void StyleTracker::Character(int c) {
     if (cls == CharClass::Comma) ++sentenceCommas_;
   }
   if (cls == CharClass::Terminator && prevClass_ == CharClass::None && inSentence_) {
-    if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
-    if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
-    inSentence_ = false;
+    EndSentence(ordinal_);
   }
   prevClass_ = cls;
 

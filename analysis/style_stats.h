@@ -8,7 +8,8 @@
 // pass a limit. It may also take the character codes one by one.
 // Places are [line, column] in the characters it was given, as the corner
 // brackets' are; a Locate hook may move each to where it stands in a file
-// that the text was taken from.
+// that the text was taken from. Each kept place has its length too: the
+// characters it spans in the text given, line breaks included.
 #pragma once
 
 #include <array>
@@ -52,8 +53,9 @@ constexpr std::int32_t kMaxKanjiRunLow = 1, kMaxKanjiRunHigh = 1000;
 
 // The places of one check: the first `keep` of them, and how many there are in all.
 struct StylePlaces {
-  std::vector<TextPosition> kept;  // in text order
-  std::int64_t count = 0;          // all places, kept or not
+  std::vector<TextPosition> kept;     // in text order
+  std::vector<std::int64_t> lengths;  // the characters each kept place spans, line breaks included
+  std::int64_t count = 0;             // all places, kept or not
 };
 
 // The style of one text.
@@ -150,11 +152,16 @@ class StyleTracker {
   // The place of the current character, moved through the locate hook.
   TextPosition Here();
 
-  // Adds a place to a list, keeping it when there is room.
-  void Add(StylePlaces& places, TextPosition at) const;
+  // Adds a place of length characters to a list, keeping it when there is room.
+  void Add(StylePlaces& places, TextPosition at, std::int64_t length) const;
 
-  // Counts the kanji run being read among the long ones, located where it began.
-  void AddLongKanjiRun();
+  // Adds the sentence being read, which ends at the character ordinal (on the current line), to
+  // the long and the comma-heavy ones where it passes their limits.
+  void EndSentence(std::int64_t ordinal);
+
+  // Counts the kanji run being read, of length characters, among the long ones, located where it
+  // began.
+  void AddLongKanjiRun(std::int64_t length);
 
   // At the end of a block: locates the start of the kanji run being read, if any, and tells the
   // locate hook that nothing before the next character is asked for again.
@@ -211,6 +218,8 @@ class StyleTracker {
   CharClass prevClass_ = CharClass::None;  // the class of the previous character
   bool inSentence_ = false;                // a sentence has begun and not ended
   TextPosition sentenceStart_{0, 0};       // where it began
+  std::int64_t sentenceStartIndex_ = 0;    // its line and ordinal summed: characters and line
+                                           // breaks before it, plus one
   std::int64_t sentenceLength_ = 0;        // its counted characters so far
   std::int64_t sentenceCommas_ = 0;        // its commas so far
 

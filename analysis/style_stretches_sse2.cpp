@@ -95,6 +95,7 @@ void StyleTracker::StretchSentences(int n, unsigned words, unsigned commas, unsi
       const TextPosition at{line_, column_ + from};
       inSentence_ = true;
       sentenceStart_ = locate_ != nullptr ? locate_(locateContext_, at, ordinal_ + from) : at;
+      sentenceStartIndex_ = line_ + ordinal_ + from;
       sentenceLength_ = 0;
       sentenceCommas_ = 0;
     }
@@ -105,9 +106,7 @@ void StyleTracker::StretchSentences(int n, unsigned words, unsigned commas, unsi
     sentenceLength_ += to - from - FewBitsSet(spaces & part);
     sentenceCommas_ += FewBitsSet(commas & part);
     if (end == 0) break;
-    if (sentenceLength_ > limits_.sentence) Add(result_.longSentences, sentenceStart_);
-    if (sentenceCommas_ > limits_.commas) Add(result_.commaHeavy, sentenceStart_);
-    inSentence_ = false;
+    EndSentence(ordinal_ + to - 1);
     from = to;
   }
 }
@@ -128,7 +127,7 @@ std::size_t StyleTracker::AsciiStretch(const unsigned char* bytes, unsigned avai
       ByteBits(_mm_or_si128(BytesInRange(b, 'A', 'Z'), BytesInRange(b, 'a', 'z'))) & lanes;
   const unsigned counted = lanes & ~spaces;
   // A kanji run before them ends at lane 0; the sentence it is in goes on.
-  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun();
+  if (run_ == RunKind::Kanji && runLength_ > limits_.kanjiRun) AddLongKanjiRun(runLength_);
   StretchSentences(n, counted & ~commas & ~terminators, commas, terminators, spaces);
   const unsigned last = 1U << (n - 1);
   prevClass_ = (terminators & last) != 0 ? CharClass::Terminator
@@ -249,7 +248,9 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
     for (int lane = 0; lane < n; ++lane) Character(PairCode(bytes, lane));
     return PairBytes(n);
   }
-  if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) AddLongKanjiRun();
+  if (carried < n && afterKanji && runLength_ + carried > limits_.kanjiRun) {
+    AddLongKanjiRun(runLength_ + carried);
+  }
   const unsigned commas = classes.commas & lanes;
   const unsigned spaces = classes.spaces & lanes;
   const unsigned terminators = classes.terminators & lanes;

@@ -26,6 +26,12 @@ VELTOMA_NOT_COVERED int SetKind(int c) {
   return 4;
 }
 
+// Adds a place of length characters to a check's places.
+VELTOMA_NOT_COVERED void Push(ReferencePlaces& places, TextPosition at, std::int64_t length) {
+  places.at.push_back(at);
+  places.lengths.push_back(length);
+}
+
 }  // namespace
 
 VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes,
@@ -73,8 +79,9 @@ VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes
       commas += ClassOfCode(text[i].code) == 1;
     }
     const TextPosition at{text[start].line, text[start].column};
-    if (length > limits.sentence) style.longSentences.push_back(at);
-    if (commas > limits.commas) style.commaHeavy.push_back(at);
+    const auto spans = static_cast<std::int64_t>(end - start + 1);  // line breaks are in text
+    if (length > limits.sentence) Push(style.longSentences, at, spans);
+    if (commas > limits.commas) Push(style.commaHeavy, at, spans);
     from = end + 1;
   }
 
@@ -93,7 +100,8 @@ VELTOMA_NOT_COVERED ReferenceStyle ReferenceStyleOf(const std::string& fileBytes
       tally.chars += static_cast<std::int64_t>(end - begin);
       ++tally.runs;
       if (kinds[begin] == 2 && static_cast<std::int64_t>(end - begin) > limits.kanjiRun) {
-        style.longKanjiRuns.push_back(TextPosition{text[begin].line, text[begin].column});
+        Push(style.longKanjiRuns, TextPosition{text[begin].line, text[begin].column},
+             static_cast<std::int64_t>(end - begin));
       }
     }
     begin = end;
@@ -114,9 +122,11 @@ std::string StyleDifference(const StyleResult& got, const ReferenceStyle& want) 
               got.counts.runs[k].runs == want.counts.runs[k].runs,
           kRuns[k]);
   }
-  const auto places = [&](const StylePlaces& list, const std::vector<TextPosition>& places,
+  const auto places = [&](const StylePlaces& list, const ReferencePlaces& places,
                           const char* what) {
-    check(list.kept == places && list.count == static_cast<std::int64_t>(places.size()), what);
+    check(list.kept == places.at && list.lengths == places.lengths &&
+              list.count == static_cast<std::int64_t>(places.at.size()),
+          what);
   };
   places(got.longSentences, want.longSentences, "long_sentences");
   places(got.commaHeavy, want.commaHeavy, "comma_heavy");

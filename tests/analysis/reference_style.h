@@ -7,17 +7,24 @@
 // stretch of one kind.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/style_stats.h"
 
+// Every place of one check: where each begins, and the characters it spans, line breaks included.
+struct ReferencePlaces {
+  std::vector<TextPosition> at;
+  std::vector<std::int64_t> lengths;
+};
+
 // The style of a text as the reference finds it: the counts and every place of each check.
 struct ReferenceStyle {
   StyleCounts counts;
-  std::vector<TextPosition> longSentences;
-  std::vector<TextPosition> commaHeavy;
-  std::vector<TextPosition> longKanjiRuns;
+  ReferencePlaces longSentences;
+  ReferencePlaces commaHeavy;
+  ReferencePlaces longKanjiRuns;
 };
 
 // The style of a file holding these bytes, checked against limits.

@@ -75,44 +75,58 @@ TEST(StyleSentences, LongAndCommaHeavy) {
     StyleLimits limits;
     std::vector<TextPosition> longSentences;
     std::vector<TextPosition> commaHeavy;
+    std::vector<std::int64_t> lengths = {};  // of the long sentences, then the comma-heavy ones
   } const cases[] = {
       {"exactly the limit is not long", ten + "。", {11, 3, 6}, {}, {}},
-      {"one more is", ten + "。", {10, 3, 6}, Places({{1, 1}}), {}},
-      {"spaces and line breaks are not counted", "あい　う\nえ。", {4, 3, 6}, Places({{1, 1}}), {}},
+      {"one more is", ten + "。", {10, 3, 6}, Places({{1, 1}}), {}, {11}},
+      {"spaces and line breaks are not counted",
+       "あい　う\nえ。",
+       {4, 3, 6},
+       Places({{1, 1}}),
+       {},
+       {7}},
       {"the 」 after 。 belongs to no sentence",
        "「あい。」うえ。",
        {3, 3, 6},
        Places({{1, 1}}),
-       {}},
-      {"？！ ends one sentence", "あい？！うえお。", {3, 3, 6}, Places({{1, 5}}), {}},
+       {},
+       {4}},
+      {"？！ ends one sentence", "あい？！うえお。", {3, 3, 6}, Places({{1, 5}}), {}, {4}},
       {"leading commas belong to no sentence",
        "、、あい、う。",
        {3, 0, 6},
        Places({{1, 3}}),
-       Places({{1, 3}})},
+       Places({{1, 3}}),
+       {5, 5}},
       {"more commas than the limit",
        "あ、い、う、え。お、か、き。",
        {100, 2, 6},
        Places({}),
-       Places({{1, 1}})},
+       Places({{1, 1}}),
+       {8}},
       {"a comma before a terminator keeps the sentence open",
        "あ、。いう。",
        {4, 0, 6},
        Places({{1, 1}}),
-       Places({{1, 1}})},
+       Places({{1, 1}}),
+       {6, 6}},
       {"a text without an end is no sentence", ten + ten, {1, 0, 6}, {}, {}},
       {"the sentence after the last end is none",
        "あい。" + ten + "、",
        {1, 0, 6},
        Places({{1, 1}}),
-       {}},
-      {"a sentence goes on across lines", "あい\nうえ\nお。", {4, 3, 6}, Places({{1, 1}}), {}},
+       {},
+       {3}},
+      {"a sentence goes on across lines", "あい\nうえ\nお。", {4, 3, 6}, Places({{1, 1}}), {}, {8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const StyleResult style = StyleOf(ShiftJis(c.text), c.limits);
     EXPECT_EQ(style.longSentences.kept, c.longSentences);
     EXPECT_EQ(style.commaHeavy.kept, c.commaHeavy);
+    std::vector<std::int64_t> lengths = style.longSentences.lengths;
+    lengths.insert(lengths.end(), style.commaHeavy.lengths.begin(), style.commaHeavy.lengths.end());
+    EXPECT_EQ(lengths, c.lengths);
   }
 }
 
@@ -124,6 +138,7 @@ TEST(StyleRuns, KindsAndLongKanjiRuns) {
     const char* text;  // UTF-8
     Runs runs;
     std::vector<TextPosition> longKanjiRuns;  // with a limit of 3
+    std::vector<std::int64_t> lengths = {};   // of the long kanji runs
   } const cases[] = {
       {"each kind, one run each", "あいカナ漢字ＡＢab", {{{2, 1}, {2, 1}, {2, 1}, {4, 1}}}, {}},
       {"a space breaks a run", "あい　うえ", {{{4, 2}, {0, 0}, {0, 0}, {0, 0}}}, {}},
@@ -133,14 +148,16 @@ TEST(StyleRuns, KindsAndLongKanjiRuns) {
       {"々 after kanji goes on the run",
        "人々時々刻々",
        {{{0, 0}, {0, 0}, {6, 1}, {0, 0}}},
-       Places({{1, 1}})},
+       Places({{1, 1}}),
+       {6}},
       {"々 at the start is on no run", "々人", {{{0, 0}, {0, 0}, {1, 1}, {0, 0}}}, {}},
       {"ヰ is katakana here", "ヰ漢", {{{0, 0}, {1, 1}, {1, 1}, {0, 0}}}, {}},
       {"half-width katakana with ｰ; ﾞ is none", "ｶｰﾄﾞ", {{{0, 0}, {3, 1}, {0, 0}, {0, 0}}}, {}},
       {"exactly the limit is not long, one more is",
        "漢字漢。\n　漢字漢字",
        {{{0, 0}, {0, 0}, {7, 2}, {0, 0}}},
-       Places({{2, 2}})},
+       Places({{2, 2}}),
+       {4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,6 +167,7 @@ TEST(StyleRuns, KindsAndLongKanjiRuns) {
       EXPECT_EQ(style.counts.runs[k].runs, c.runs[k][1]) << "kind " << k;
     }
     EXPECT_EQ(style.longKanjiRuns.kept, c.longKanjiRuns);
+    EXPECT_EQ(style.longKanjiRuns.lengths, c.lengths);
   }
 }
 
@@ -291,6 +309,9 @@ TEST(StyleLocate, InTextOrderAndToldAtEveryBlockEnd) {
     EXPECT_EQ(located.longKanjiRuns.kept, moved(plain.longKanjiRuns.kept)) << "round " << round;
     EXPECT_EQ(located.longSentences.kept, moved(plain.longSentences.kept)) << "round " << round;
     EXPECT_EQ(located.commaHeavy.kept, moved(plain.commaHeavy.kept)) << "round " << round;
+    // The lengths stay in the text given.
+    EXPECT_EQ(located.longKanjiRuns.lengths, plain.longKanjiRuns.lengths) << "round " << round;
+    EXPECT_EQ(located.longSentences.lengths, plain.longSentences.lengths) << "round " << round;
   }
 }
 
