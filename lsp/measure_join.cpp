@@ -175,113 +175,43 @@ CharClass ClassOfCodePoint(char32_t c) {
 // The line break, the space and the ideographic space.
 bool IsSpaceOrBreakCodePoint(char32_t c) { return c == '\n' || c == ' ' || c == 0x3000; }
 
-// Tells whether a character goes on a kanji run, by its Shift_JIS form as the analysis sees it.
-class KanjiTest {
- public:
-  KanjiTest() : converter_("CP932", "UTF-8") {}
-
-  bool operator()(char32_t c, std::string_view bytes) {
-    if (c == 0x3005) return true;                                  // 々
-    if (c < 0x2000 || (c >= 0x3040 && c <= 0x30FF)) return false;  // no form of 0x889F on
-    if (!converter_.IsOpen()) return c >= 0x4E00 && c <= 0x9FFF;
-    char in[4] = {};
-    bytes.copy(in, sizeof in);
-    char out[8] = {};
-    char* from = in;
-    char* to = out;
-    std::size_t inLeft = bytes.size();
-    std::size_t outLeft = sizeof out;
-    if (converter_.Convert(&from, &inLeft, &to, &outLeft) != 0) {
-      converter_.Reset();
-      return false;  // no Shift_JIS form: 〓
-    }
-    if (to - out != 2) return false;
-    const int code = static_cast<unsigned char>(out[0]) * 256 + static_cast<unsigned char>(out[1]);
-    return RunKindOf(code, RunKind::Kanji) == RunKind::Kanji;
-  }
-
- private:
-  IconvConverter converter_;
-};
-
-// The sentence that begins at a character: its last character, its counted characters and its
-// commas, by the rules the style counts them with.
-struct SentenceExtent {
-  CharPlace last{0, 0};
-  std::int64_t length = 0;
-  std::int64_t commas = 0;
-};
-
-SentenceExtent SentenceFrom(TextWalk& walk, CharPlace at) {
-  SentenceExtent s;
-  s.last = at;
-  s.length = 1;
-  CharClass prev = CharClass::None;  // a sentence begins at a character of class None
-  char32_t c = 0;
-  std::string_view bytes;
-  CharPlace here{};
-  while (walk.Next(c, bytes, here)) {
-    const CharClass cls = ClassOfCodePoint(c);
-    if (!IsSpaceOrBreakCodePoint(c)) ++s.length;
-    if (cls == CharClass::Comma) ++s.commas;
-    if (cls == CharClass::Terminator && prev == CharClass::None) {
-      s.last = here;
-      return s;
-    }
-    prev = cls;
-  }
-  return s;
-}
-
-// The places of the style with their extents, read from the text in one walk: each place is
-// sought in text order, and its sentence or run is read by a copy of the walk from there.
+// The places of the style with their last characters, each `length` characters from its first,
+// line breaks included, read in one walk; a sentence's figure, its counted characters or its
+// commas, counted over those characters.
 void AddStylePlaces(const std::string& text, const StyleResult& style, MeasuredText& out) {
-  const std::size_t sentences = style.longSentences.kept.size() + style.commaHeavy.kept.size();
-  const std::size_t all = sentences + style.longKanjiRuns.kept.size();
-  if (all == 0) return;
-  // Each place's kind, where it begins and its slot in out.places.
-  struct Target {
-    CharPlace at;
-    bool run;
-    std::size_t slot;
-  };
-  std::vector<Target> targets;
-  targets.reserve(all);
-  const std::size_t first = out.places.size();
-  std::size_t slot = first;
+  const std::vector<std::size_t> lineStarts = TextWalk::LineStarts(text);
+  TextWalk walk(text, lineStarts);
   for (const auto& [places, rule] : {std::pair{&style.longSentences, "long-sentence"},
                                      std::pair{&style.commaHeavy, "comma-heavy"},
                                      std::pair{&style.longKanjiRuns, "kanji-run"}}) {
-    for (const TextPosition& p : places->kept) {
-      const CharPlace at{p.line, p.column};
-      out.places.push_back({rule, at, at, 0, ""});
-      targets.push_back({at, places == &style.longKanjiRuns, slot++});
-    }
-  }
-  std::stable_sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
-    return a.at.line < b.at.line || (a.at.line == b.at.line && a.at.column < b.at.column);
-  });
-  const std::vector<std::size_t> lineStarts = TextWalk::LineStarts(text);
-  TextWalk walk(text, lineStarts);
-  KanjiTest isKanji;
-  char32_t c = 0;
-  std::string_view bytes;
-  for (const Target& t : targets) {
-    MeasuredPlace& place = out.places[t.slot];
-    if (!walk.Seek(t.at, c, bytes)) continue;
-    TextWalk from = walk;
-    if (t.run) {
-      std::int64_t length = 1;
-      CharPlace here{};
-      while (from.Next(c, bytes, here) && isKanji(c, bytes)) {
-        ++length;
-        place.last = here;
+    const bool run = places == &style.longKanjiRuns;
+    const bool commas = places == &style.commaHeavy;
+    for (std::size_t i = 0; i < places->kept.size(); ++i) {
+      const CharPlace at{places->kept[i].line, places->kept[i].column};
+      const std::int64_t length = places->lengths[i];
+      MeasuredPlace place{rule, at, at, run ? length : 0, ""};
+      char32_t c = 0;
+      std::string_view bytes;
+      // The walk seeks each place afresh from its line: the places of one list come in text
+      // order, those of the next list may come before them.
+      TextWalk from = walk;
+      if (from.Seek(at, c, bytes)) {
+        const auto count = [&] {
+          if (run) return;
+          if (commas) {
+            place.figure += ClassOfCodePoint(c) == CharClass::Comma;
+          } else {
+            place.figure += !IsSpaceOrBreakCodePoint(c);
+          }
+        };
+        count();
+        CharPlace here{};
+        for (std::int64_t k = 1; k < length && from.Next(c, bytes, here); ++k) {
+          place.last = here;
+          count();
+        }
       }
-      place.figure = length;
-    } else {
-      const SentenceExtent s = SentenceFrom(from, t.at);
-      place.last = s.last;
-      place.figure = place.rule == "long-sentence" ? s.length : s.commas;
+      out.places.push_back(std::move(place));
     }
   }
 }

@@ -1,5 +1,10 @@
 #include "report/style_measure.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "measure/codec.h"
 #include "report/numbers.h"
 
@@ -200,4 +205,20 @@ void StyleMeasure::TotalTable(TextEncoding encoding, std::string& out) const {
 void StyleMeasure::Details(nlohmann::json& details) const {
   details["style"] =
       result_ ? RenderStyle(*result_, basis_, limits_, TextEncoding::Utf8) : std::string();
+  // The places with the characters each spans, for the page to select:
+  // {"long_sentences": [[line, column, length], ...], "comma_heavy": ..., "kanji_runs": ...}.
+  nlohmann::json places = nlohmann::json::object();
+  if (result_) {
+    for (const auto& [list, name] : {std::pair{&result_->longSentences, "long_sentences"},
+                                     std::pair{&result_->commaHeavy, "comma_heavy"},
+                                     std::pair{&result_->longKanjiRuns, "kanji_runs"}}) {
+      std::vector<std::array<std::int64_t, 3>> spans;
+      spans.reserve(list->kept.size());
+      for (std::size_t i = 0; i < list->kept.size(); ++i) {
+        spans.push_back({list->kept[i].line, list->kept[i].column, list->lengths[i]});
+      }
+      places[name] = spans;
+    }
+  }
+  details["stylePlaces"] = places;
 }

@@ -370,8 +370,9 @@
     const block = $('[data-shown="style"]');
     block.replaceChildren();
     if (!report.style) return;
-    const lists = [report.style.long_sentences, report.style.comma_heavy, report.style.kanji_runs];
-    const kinds = ["sentence", "sentence", "kanji"];
+    // The places with the characters each spans, from the details.
+    const lists = ["long_sentences", "comma_heavy", "kanji_runs"].map((name) =>
+      (details.stylePlaces[name] ?? []).map(([l, c, length]) => [l, c, "", length]));
     let list = 0;
     for (const line of details.style.split("\n")) {
       if (line === "" || line.startsWith("  ")) continue;  // the places, shown as links below
@@ -379,7 +380,7 @@
       p.textContent = line;
       block.append(p);
       if (/箇所$/.test(line) && list < lists.length) {
-        block.append(placeList(lists[list], line.replace(/:.*$/, ""), kinds[list]));
+        block.append(placeList(lists[list], line.replace(/:.*$/, ""), "span"));
         ++list;
       }
     }
@@ -413,28 +414,16 @@
     return at;
   }
 
-  const terminators = "。．？！」｡｣!?";
-  const kanji = /[\u3400-\u4DBF\u4E00-\u9FFF\uF900-\uFAFF\u{20000}-\u{3FFFF}]/u;
-
-  // Selects the place in the box: the bracket, the sentence up to its terminator, the run of
-  // kanji (with the 々 that go on it), or the characters a check's place spans; then scrolls the
-  // box to it.
+  // Selects the place in the box: the bracket, or the characters a place of the checks or the
+  // style spans; then scrolls the box to it.
   function selectPlace(line, column, kind, length) {
     const text = textarea.value;
     const at = indexOf(text, line, column);
     if (at < 0) return;
     let end = at + (text.codePointAt(at) > 0xFFFF ? 2 : 1);
     if (kind === "span") {
-      // A check's place: the characters it spans, line breaks among them.
+      // A place of the checks or the style: the characters it spans, line breaks among them.
       for (let n = 1; n < length && end < text.length; ++n) end += text.codePointAt(end) > 0xFFFF ? 2 : 1;
-    } else if (kind === "sentence") {
-      while (end < text.length && !terminators.includes(text[end - 1])) ++end;
-    } else if (kind === "kanji") {
-      while (end < text.length) {
-        const c = String.fromCodePoint(text.codePointAt(end));
-        if (!kanji.test(c) && c !== "々") break;
-        end += c.length;
-      }
     }
     textarea.focus({ preventScroll: true });
     textarea.setSelectionRange(at, end);

@@ -17,7 +17,9 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
 // tells the encoding read ("" for Shift_JIS); "formats" and "style", the table's lines of the
 // formats and the style; "checks", the block 表記と作法 of --check ("" without it), and
 // "checkPlaces", its places as {"RULE": [[line, column, length], ...]} with the characters each
-// spans, for the page to select; "unclosed" and "unopened", the lone brackets as
+// spans, for the page to select; "stylePlaces", the style's places in the same way as
+// {"long_sentences": ..., "comma_heavy": ..., "kanji_runs": ...} ({} without --style);
+// "unclosed" and "unopened", the lone brackets as
 // [line, column, bracket].
 const char* veltoma_details();
 

@@ -200,6 +200,18 @@ class Documents(ServerCase):
         self.assertEqual([d["message"] for d in long],
                          ["一文が20字です（5字まで）", "一文が10字です（5字まで）"])
 
+    def test_a_sentence_goes_on_past_a_terminator_after_punctuation(self):
+        # 。 after 、 ends nothing: the range goes on over the line end to the 。 after a letter.
+        text = "あ、。い\nうえお。\n"
+        c = self.client(options={"maxSentence": 3, "checks": False})
+        got = []
+        for d in c.open(URI, text):
+            if d["code"] == "long-sentence":
+                start = index_of(text, d["range"]["start"], "utf-16")
+                end = index_of(text, d["range"]["end"], "utf-16")
+                got.append((text[start:end], d["message"]))
+        self.assertEqual(got, [("あ、。い\nうえお。", "一文が8字です（3字まで）")])
+
     def test_code_lens_and_its_refresh(self):
         c = self.client(capabilities={"workspace": {"codeLens": {"refreshSupport": True}}},
                         options={"formats": ["genko", "30x40", "10x10:wp"]})

@@ -22,6 +22,15 @@ TEST(PageModule, ChecksAsTheCommandLineTakesThem) {
   EXPECT_NE(details["checks"].get<std::string>().find("三点リーダーが奇数: 1箇所\n  1行5字目\n"),
             std::string::npos);
 
+  // The style's places with the characters each spans: a sentence to its terminator, over the
+  // line break and the punctuation before it, and a kanji run.
+  TempFile style(ShiftJis("あ、。い\nう。漢字漢字漢字漢字。"));
+  EXPECT_NE(std::string(veltoma_measure(style.path(), 0, 0,
+                                        "--style\n--max-sentence=3\n--max-kanji-run=6")),
+            "");
+  EXPECT_EQ(nlohmann::json::parse(veltoma_details())["stylePlaces"].dump(),
+            R"({"comma_heavy":[],"kanji_runs":[[2,3,8]],"long_sentences":[[1,1,7],[2,3,9]]})");
+
   // A rule that is none is refused as the command line refuses it, with nothing measured.
   EXPECT_EQ(std::string(veltoma_measure(file.path(), 0, 0, "--check=nope")), "");
   const auto refused = nlohmann::json::parse(veltoma_details());

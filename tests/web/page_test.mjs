@@ -344,15 +344,17 @@ check(await page.textContent('[data-shown="name"]') === "入力した文章" && 
   "typed text is named 「入力した文章」, with no encoding read");
 
 // Every kind of place is a link that selects exactly what it names in the box: a bracket, a
-// long sentence, a comma-heavy one, a kanji run; ten of a list shown, 「さらに表示」 for the rest.
+// long sentence, one whose 。 after a comma ends nothing, a comma-heavy one, a kanji run; ten of
+// a list shown, 「さらに表示」 for the rest.
 const placesText = "前書き。\n𠮷「これは、とても、長くて、読点の多い、文である。」\n国際連合安全保障理事会常任理事国の話。\n" +
-  "「".repeat(12) + "\n";
+  "あ、。いうえおかきくけこさし。\n" + "「".repeat(12) + "\n";
 await recounted(page, () => page.check('input[name="style"]'));
 await fillAndApply(page, "#max-sentence", "10");
 await recounted(page, () => page.fill("textarea", placesText));
 const placeCases = [
   ['[data-places] a[data-kind="bracket"]', 0, "「"],
   ['[data-shown="style"] ul:nth-of-type(1) a', 0, "𠮷「これは、とても、長くて、読点の多い、文である。"],
+  ['[data-shown="style"] ul:nth-of-type(1) a', 2, "あ、。いうえおかきくけこさし。"],
   ['[data-shown="style"] ul:nth-of-type(2) a', 0, "𠮷「これは、とても、長くて、読点の多い、文である。"],
   ['[data-shown="style"] ul:nth-of-type(3) a', 0, "国際連合安全保障理事会常任理事国"],
 ];
