@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kHalfCellsPerCell = 2;
-constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kEndOfFileMark = 0x1A;
 constexpr int kPunctuationLead = 0x81;  // the lead byte of the two-byte punctuation that hangs
 
 // Reads a side of a format, 1-100 in decimal (leading zeros allowed); false otherwise.
@@ -150,26 +148,16 @@ PaperCounter::PaperCounter(std::vector<Paper> formats)
     : formats_(std::move(formats)), state_(formats_.size()) {}
 
 void PaperCounter::Take(const unsigned char* bytes, std::size_t size) {
-  if (ended_ || formats_.empty()) return;
-  // The text ends at the first 0x1A.
-  const void* mark = std::memchr(bytes, kEndOfFileMark, size);
-  if (mark != nullptr) {
-    size = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - bytes);
-    ended_ = true;
-  }
+  if (formats_.empty()) return;
   const unsigned char* next = bytes;
   const unsigned char* const end = bytes + size;
   while (next < end) {
-    // Gather up to the next 0x0D, or until the chunk is full.
+    // Gather until the chunk is full.
     const auto room = static_cast<std::size_t>(kChunkBytes + 1 - held_);
-    std::size_t take = std::min(static_cast<std::size_t>(end - next), room);
-    const void* cr = std::memchr(next, kCarriageReturn, take);
-    if (cr != nullptr)
-      take = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - next);
+    const std::size_t take = std::min(static_cast<std::size_t>(end - next), room);
     std::memcpy(chunk_ + held_, next, take);
     held_ += static_cast<int>(take);
     next += take;
-    if (cr != nullptr) ++next;  // the carriage return is no text
     if (held_ == kChunkBytes + 1) {
       LayOut();
     }

@@ -14,10 +14,10 @@
 // begins a new one, unless it may hang, which then takes the line past its
 // end. Digits get no special treatment.
 //
-// PaperCounter counts any number of formats from the bytes of the text as a
-// source delivers them to the analysis's reader, block by block, in the same
-// read of the file: it applies the reader's two text rules (0x0D left out,
-// the text ends at the first 0x1A) and pairs bytes as the analysis does.
+// PaperCounter counts any number of formats from the bytes of the text as the
+// analysis's reader forms them (its runs, TextReader::HearRuns), in the same
+// read of the file: the reader has left out each 0x0D and ended the text at
+// the first 0x1A; the counter pairs bytes as the analysis does.
 // PaperLayout places one character at a time, for the manuscript page.
 #pragma once
 
@@ -117,13 +117,14 @@ class PaperLayout {
   std::int64_t begun_ = 0;  // new lines begun
 };
 
-// Counts formats over the bytes of a text, a block at a time.
+// Counts formats over the bytes of a text, a run at a time.
 class PaperCounter {
  public:
   // Counts the formats given, in their order.
   explicit PaperCounter(std::vector<Paper> formats);
 
-  // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text.
+  // Takes the next bytes of the text as the reader forms them (TextReader::HearRuns): no 0x0D,
+  // and nothing from the first 0x1A on.
   void Take(const unsigned char* bytes, std::size_t size);
 
   // Ends the text: a lead byte left without its trail becomes a character of its own.
@@ -151,7 +152,6 @@ class PaperCounter {
 
   std::vector<Paper> formats_;
   std::vector<Line> state_;
-  bool ended_ = false;        // a 0x1A was taken
   bool digitBefore_ = false;  // the last character laid out is an ASCII digit
   int held_ = 0;              // bytes gathered in chunk_
   // The text gathered: a pending lead byte, then up to kChunkBytes bytes, then room for the

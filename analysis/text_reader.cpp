@@ -125,7 +125,11 @@ TextRun TextReader::TakeRun() {
         blockEnd_ - next > kLongestRun ? next + kLongestRun : blockEnd_;
     runEnd_ = mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit)
                                  : SearchCarriageReturn(next, limit);
-    if (next < runEnd_) return TextRun{next, runEnd_};
+    if (next < runEnd_) {
+      if (hearRuns_ != nullptr)
+        hearRuns_(runContext_, next, static_cast<std::size_t>(runEnd_ - next));
+      return TextRun{next, runEnd_};
+    }
     // An empty run: a carriage return directly after another, or first in the block.
   }
   Empty();

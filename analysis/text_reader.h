@@ -48,6 +48,10 @@ constexpr int kRunLoadSize = 32;  // a block of the AVX2 kernel
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
+// Hears each run of text that a TextReader hands out: count bytes from bytes, with no 0x0D and no
+// 0x1A, in the order of the text.
+using RunHearer = void (*)(void* context, const unsigned char* bytes, std::size_t count);
+
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A, at most
 // kLongestRun bytes.
 // The kRunLoadSize bytes from any byte of a run may be loaded together.
@@ -102,6 +106,13 @@ class TextReader {
     return run.next < run.end;
   }
 
+  // Tells hear (with context) each run of the text as it is handed out, for a measure that takes
+  // the text as the reader forms it; null hears none.
+  void HearRuns(RunHearer hear, void* context) {
+    hearRuns_ = hear;
+    runContext_ = context;
+  }
+
   // Releases the file; calling it again, or without an open file, does nothing.
   void Close();
 
@@ -146,4 +157,6 @@ class TextReader {
   const unsigned char* runEnd_ = buffer_;
   const unsigned char* blockEnd_ = buffer_;  // one past the block's last byte of text
   bool ended_ = true;                        // no further block is to be read
+  RunHearer hearRuns_ = nullptr;             // hears each run handed out; null: none
+  void* runContext_ = nullptr;               // what hearRuns_ is told with
 };

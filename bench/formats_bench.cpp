@@ -1,7 +1,7 @@
 // veltoma-formats-bench: what --format costs veltoma-cli's measuring of a Shift_JIS file.
 //
-// The formats are counted from the blocks the analysis reads, in the same read. This program
-// measures three texts (16 MiB of prose, a 16 KiB piece of it 256 times over, 16 MiB of
+// The formats are counted from the text as the analysis's reader forms it, in the same read. This
+// program measures three texts (16 MiB of prose, a 16 KiB piece of it 256 times over, 16 MiB of
 // English in ASCII), each with MeasureFile without --format and with three formats (genko,
 // 30x40 and 42x34; then 30x40, 42x34 and 40x40:genko, none of which the analysis counts
 // itself), round after round in turn with the files in the page cache, and takes the median of

@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "cli/corpus.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/page_file.h"
 #include "measure/failure.h"
 #include "measure/input_decode.h"
-#include "report/manuscript_page.h"
 #include "report/names.h"
 #include "report/render.h"
 #include "report/totals.h"
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
                       " are the same pipe or device, which can be read only once");
   }
   options.allPlaces = options.json;  // the table shows only the first places
+  // The page goes to a file of its own, bounded by --manuscript-limit.
+  options.pageSink = [limit = options.manuscriptLimit]() -> std::unique_ptr<PageSink> {
+    return std::make_unique<PageFile>(limit);
+  };
   // A page written to standard output is all that goes there.
   ReportOutput out(!options.manuscriptPage.empty() &&
                    PageStandardStream(options.manuscriptPage) == STDOUT_FILENO);

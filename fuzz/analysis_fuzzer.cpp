@@ -236,9 +236,11 @@ void CheckPapers(const std::string& bytes, std::size_t block, int chosen, const 
   formats[7] = {1 + chosen % 100, 1 + chosen / 100 % 100,
                 chosen % 2 == 0 ? PaperRule::Manuscript : PaperRule::WordProcessor, false};
   PaperCounter counter(formats);
-  for (std::size_t at = 0; at < bytes.size(); at += block) {
-    const std::size_t n = std::min(block, bytes.size() - at);
-    counter.Take(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n);
+  // The counter takes the text as the reader forms it.
+  const std::string text = ReaderText(bytes);
+  for (std::size_t at = 0; at < text.size(); at += block) {
+    const std::size_t n = std::min(block, text.size() - at);
+    counter.Take(reinterpret_cast<const unsigned char*>(text.data()) + at, n);
   }
   counter.Finish();
   const std::vector<PaperCount> counts = counter.Counts();

@@ -30,6 +30,13 @@ struct BlockTap {
 };
 
 // What the observer tells: the run's hearers, and the markup filter when there is one.
+// A RunHearer that hands each run of the text to the measures in context.
+void TellRuns(void* context, const unsigned char* bytes, std::size_t count) {
+  for (Measurer* measure : *static_cast<std::vector<Measurer*>*>(context)) {
+    measure->Take(bytes, count);
+  }
+}
+
 struct Hearers {
   const MeasureRun* run;
   AozoraFilter* aozora;  // with --aozora: the places in the file of the brackets it kept
@@ -94,6 +101,8 @@ MeasuredInput MeasureFile(const MeasureOptions& options, const std::string& path
     source = &tap;
   }
   analysed->OpenSource(read, source);
+  std::vector<Measurer*> textTakers = run.TextTakers();  // told each run of the text
+  if (!textTakers.empty()) analysed->HearRuns(TellRuns, &textTakers);
 
   Hearers hearers{&run, aozora ? &*aozora : nullptr};
   AnalysisObserver observer;

@@ -57,7 +57,8 @@ class Measurer {
   virtual void Attach(MeasureRun& run);
 
   // The next block of the text that the analysis reads, as it comes from the disk (after the
-  // markup filter): the reader's rules not yet applied.
+  // markup filter): the reader's rules not yet applied. For a measure of TakeText: the next run
+  // of the text as the reader forms it, without 0x0D and ending before the first 0x1A.
   virtual void Take(const unsigned char* bytes, std::size_t count);
 
   // The next corner bracket of the text (「 ｢ 」 or ｣) at its place in the file.
@@ -80,6 +81,9 @@ class MeasureRun {
   // Hands measure every block that the analysis reads.
   void TakeBlocks(Measurer& measure) { blocks_.push_back(&measure); }
 
+  // Hands measure the text as the reader forms it, run by run (its Take).
+  void TakeText(Measurer& measure) { text_.push_back(&measure); }
+
   // Tells measure every corner bracket.
   void HearBrackets(Measurer& measure) { brackets_.push_back(&measure); }
 
@@ -94,6 +98,7 @@ class MeasureRun {
 
   // The measures that take the blocks, the brackets and the characters, in the order asked.
   const std::vector<Measurer*>& BlockTakers() const { return blocks_; }
+  const std::vector<Measurer*>& TextTakers() const { return text_; }
   const std::vector<Measurer*>& BracketHearers() const { return brackets_; }
   const std::vector<Measurer*>& CharacterHearers() const { return characters_; }
 
@@ -101,6 +106,7 @@ class MeasureRun {
   const std::string& path_;
   AozoraFilter* aozora_;
   std::vector<Measurer*> blocks_;
+  std::vector<Measurer*> text_;
   std::vector<Measurer*> brackets_;
   std::vector<Measurer*> characters_;
 };

@@ -1,5 +1,5 @@
 // The text of one file drawn on the sheets of a page format (20 x 20 manuscript paper unless
-// another is named): a web page written as the analysis runs.
+// another is named): a web page drawn as the analysis runs, its bytes going to a PageSink.
 //
 // The page is written character by character as the analysis reads each one,
 // placed by the format's rules, so it holds no more than the cell being
@@ -15,45 +15,62 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "analysis/papers.h"
 #include "analysis/shift_jis_chars.h"
 #include "measure/codec.h"
 
-// One manuscript page being written to a file.
+// Where the bytes of a manuscript page go: the command line gives a file of its own
+// (cli/page_file.h), which keeps the page whole or not at all.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+
+  // Opens the place of the page at path; false, with Error() telling why, when it cannot.
+  virtual bool Open(const std::string& path) = 0;
+
+  // Appends length bytes of the page; after a failure nothing more is written, and Error() tells
+  // why.
+  virtual void Write(const char* text, size_t length) = 0;
+
+  // Ends the page and puts it in place; false, with Error(), when it could not be.
+  virtual bool Finish() = 0;
+
+  // Removes what was written of the page: it would be partial.
+  virtual void Discard() = 0;
+
+  // Why the page could not be opened or written; "" when it could.
+  virtual const std::string& Error() const = 0;
+};
+
+// One manuscript page being drawn into a PageSink.
 class ManuscriptPage {
  public:
-  ManuscriptPage() = default;
+  // A page whose bytes go to sink.
+  explicit ManuscriptPage(std::unique_ptr<PageSink> sink);
   ManuscriptPage(const ManuscriptPage&) = delete;
   ManuscriptPage& operator=(const ManuscriptPage&) = delete;
-  // Closes a page still open and removes it, as Discard does.
+  // Discards a page still open, as Discard does.
   ~ManuscriptPage();
 
-  // Bounds the page to bytes: one that would pass them is not written (a page written directly
-  // stops there, cut off), and Finish fails telling the limit.
-  void SetLimit(std::uint64_t bytes) { limit_ = bytes; }
-
-  // Creates the page at path for the text of input (shown by its file name) on sheets of format,
-  // and begins the first line; false, with Error() telling why, when it cannot be created.
+  // Opens the sink at path and begins the page for the text of input (shown by its file name) on
+  // sheets of format; false, with Error() telling why, when it cannot be begun.
   bool Open(const std::string& path, const std::string& input, const Paper& format);
 
   // Puts the next character of the text (a Shift_JIS code) where the format's rules place it.
   void Character(int code);
 
-  // Ends the last line and sheet and closes the page, putting it in place of the file at the path
-  // (written beside it until then, so that it is there whole or not at all); false, with
-  // Error(), when writing failed and the file at the path was left as it was.
+  // Ends the last line and sheet and finishes the sink; false, with Error(), when writing failed.
   bool Finish();
 
-  // Closes the page and removes what was written of it: the analysis did not end and the page
-  // would be partial. A page written directly into a FIFO or device stays cut off.
+  // Discards what the sink took of the page: the analysis did not end and the page would be
+  // partial.
   void Discard();
 
-  // Why the page could not be created or written; "" when it could.
-  const std::string& Error() const { return error_; }
+  // Why the page could not be begun or written; "" when it could.
+  const std::string& Error() const;
 
  private:
   void Write(const char* text, size_t length);
@@ -72,32 +89,21 @@ class ManuscriptPage {
   void WordProcessorCharacter(int code, CellPlacement placement);
   void WriteHeld();
 
-  std::FILE* file_ = nullptr;  // the page, while it is written
-  std::string target_;         // the file the page replaces at the end, its links followed
-  std::string temporary_;      // the file written until then, beside it; "" when written directly
-  std::string name_;           // the input's file name, escaped for HTML
-  std::string error_;          // why the page failed
-  bool direct_ = false;        // written straight into a stream, a FIFO or a device
-  std::uint64_t limit_ = std::uint64_t{512} << 20;  // the most bytes the page may take
-  std::uint64_t written_ = 0;                       // the bytes written so far
-  IconvConverter toUtf8_;                           // each character to UTF-8
-  Paper format_;                                    // the sheets' format
-  PaperLayout layout_{format_};                     // places each character on it
-  bool wordProcessor_ = false;                      // half-width characters share cells
-  int foldAfter_ = 0;                               // the sheet folds after this line; 0: no fold
-  int heldCode_ = -1;                               // a half-width character awaiting its partner
-  std::int64_t sheet_ = 0;                          // the number of the current sheet
-  int linesOnSheet_ = 0;                            // lines begun on the current sheet
+  std::unique_ptr<PageSink> sink_;  // where the page's bytes go
+  bool open_ = false;               // the sink is open and takes the page
+  std::string name_;                // the input's file name, escaped for HTML
+  std::string error_;               // why the page could not be begun
+  IconvConverter toUtf8_;           // each character to UTF-8
+  Paper format_;                    // the sheets' format
+  PaperLayout layout_{format_};     // places each character on it
+  bool wordProcessor_ = false;      // half-width characters share cells
+  int foldAfter_ = 0;               // the sheet folds after this line; 0: no fold
+  int heldCode_ = -1;               // a half-width character awaiting its partner
+  std::int64_t sheet_ = 0;          // the number of the current sheet
+  int linesOnSheet_ = 0;            // lines begun on the current sheet
   int cells_ = 0;          // cells begun on the current line (half cells under the word processor)
   bool cellOpen_ = false;  // a cell element is open for more digits
 };
-
-// The standard stream (STDOUT_FILENO, STDERR_FILENO) that the page at path is, by name
-// (/dev/stdout, /proc/self/fd/2) or as the same file; -1 when it is neither.
-int PageStandardStream(const std::string& page);
-
-// Whether writing the page would overwrite one of the inputs or standard input: the same file.
-bool PageWouldOverwrite(const std::string& page, const std::vector<std::string>& inputs);
 
 // An AnalysisObserver::onCharacter that puts each character on the ManuscriptPage in context,
 // which places it by its own format.

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "analysis/style_stats.h"
 #include "measure/measure.h"
 #include "report/json_writer.h"
+#include "report/manuscript_page.h"
 #include "report/table_texts.h"
 
 // What the measures are asked for: how the input is read, and each measure's settings.
@@ -20,6 +23,7 @@ struct MeasureSettings : MeasureOptions {
   bool allPlaces = true;       // every place of a list is kept, as JSON writes them
   std::string manuscriptPage;  // --manuscript=OUT.html: the page to write
   std::uint64_t manuscriptLimit = std::uint64_t{512} << 20;  // --manuscript-limit=SIZE, bytes
+  std::function<std::unique_ptr<PageSink>()> pageSink;  // makes the place the page is written to
   std::vector<Paper> formats;  // --format=FORMAT: the page formats, in the order named
   bool style = false;          // --style: dialogue, sentences, runs and readability
   StyleLimits styleLimits;     // --max-sentence=, --max-commas=, --max-kanji-run=

@@ -30,7 +30,7 @@ PapersMeasure::PapersMeasure(const MeasureSettings& settings) {
 }
 
 void PapersMeasure::Attach(MeasureRun& run) {
-  if (counter_) run.TakeBlocks(*this);
+  if (counter_) run.TakeText(*this);
 }
 
 void PapersMeasure::Take(const unsigned char* bytes, std::size_t count) {

@@ -1,5 +1,5 @@
 // The measure of --format: the lines and pages that the text fills in each page format named,
-// counted by a tap on the blocks that the analysis reads.
+// counted from the text as the analysis's reader forms it, run by run.
 #pragma once
 
 #include <optional>

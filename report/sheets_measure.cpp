@@ -7,16 +7,15 @@
 std::int64_t ManuscriptSheets(std::int64_t lines) { return PagesOf(lines, kLinesPerSheet); }
 
 SheetsMeasure::SheetsMeasure(const MeasureSettings& settings)
-    : pagePath_(settings.manuscriptPage), pageLimit_(settings.manuscriptLimit) {
+    : pagePath_(settings.manuscriptPage), pageSink_(settings.pageSink) {
   format_.preset = true;
   if (!settings.formats.empty()) format_ = settings.formats.front();
 }
 
 void SheetsMeasure::Attach(MeasureRun& run) {
-  if (pagePath_.empty()) return;
+  if (pagePath_.empty() || !pageSink_) return;
   // The page is drawn in the same pass; a page that cannot be written leaves the figures alone.
-  page_.emplace();
-  page_->SetLimit(pageLimit_);
+  page_.emplace(pageSink_());
   if (page_->Open(pagePath_, run.Path(), format_)) {
     drawing_ = true;
     run.HearCharacters(*this);

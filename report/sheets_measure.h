@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,13 +31,13 @@ class SheetsMeasure : public Measure {
   void TotalJson(JsonWriter& json) const override;
 
  private:
-  std::string pagePath_;                // the page to write; "" for none
-  std::uint64_t pageLimit_;             // the most bytes it may take
-  Paper format_;                        // the sheets of the page
-  std::optional<ManuscriptPage> page_;  // the page, while it is drawn
-  bool drawing_ = false;                // the page was opened and takes the characters
-  bool pageFailed_ = false;             // the page was asked for and could not be written
-  std::string pageError_;               // why
-  std::int64_t lines_ = -1;             // the lines the text fills; -1 until it was read in full
-  std::int64_t sum_ = 0;                // as the sums of --total: the lines of every file added up
+  std::string pagePath_;                                 // the page to write; "" for none
+  std::function<std::unique_ptr<PageSink>()> pageSink_;  // makes the place it is written to
+  Paper format_;                                         // the sheets of the page
+  std::optional<ManuscriptPage> page_;                   // the page, while it is drawn
+  bool drawing_ = false;     // the page was opened and takes the characters
+  bool pageFailed_ = false;  // the page was asked for and could not be written
+  std::string pageError_;    // why
+  std::int64_t lines_ = -1;  // the lines the text fills; -1 until it was read in full
+  std::int64_t sum_ = 0;     // as the sums of --total: the lines of every file added up
 };

@@ -23,3 +23,20 @@ struct MemorySource {
     return static_cast<int>(n);
   }
 };
+
+// The text of bytes as a TextReader hands it out, run after run, to what HearRuns tells: the
+// bytes for a measure that takes the text as the reader forms it.
+inline std::string ReaderText(const std::string& bytes) {
+  MemorySource source{bytes};
+  TextReader reader;
+  reader.OpenSource(MemorySource::Read, &source);
+  std::string text;
+  reader.HearRuns(
+      [](void* context, const unsigned char* run, std::size_t count) {
+        static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(run), count);
+      },
+      &text);
+  while (reader.Next() != kEndOfText) {
+  }
+  return text;
+}

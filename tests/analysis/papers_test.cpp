@@ -27,10 +27,12 @@ std::string Times(int n, const std::string& piece) {
   return text;
 }
 
-// What the counter makes of bytes handed to it in pieces of piece bytes.
-std::vector<PaperCount> Count(const std::string& bytes, const std::vector<Paper>& formats,
+// What the counter makes of the file bytes, their text as the reader forms it handed to it in
+// pieces of piece bytes.
+std::vector<PaperCount> Count(const std::string& file, const std::vector<Paper>& formats,
                               size_t piece) {
   PaperCounter counter(formats);
+  const std::string bytes = ReaderText(file);
   for (size_t at = 0; at < bytes.size(); at += piece) {
     const std::string part = bytes.substr(at, piece);
     counter.Take(reinterpret_cast<const unsigned char*>(part.data()), part.size());
