@@ -66,10 +66,6 @@ int main(int argc, char** argv) {
                       " are the same pipe or device, which can be read only once");
   }
   options.allPlaces = options.json;  // the table shows only the first places
-  // The page goes to a file of its own, bounded by --manuscript-limit.
-  options.pageSink = [limit = options.manuscriptLimit]() -> std::unique_ptr<PageSink> {
-    return std::make_unique<PageFile>(limit);
-  };
   // A page written to standard output is all that goes there.
   ReportOutput out(!options.manuscriptPage.empty() &&
                    PageStandardStream(options.manuscriptPage) == STDOUT_FILENO);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "cli/page_file.h"
 #include "report/checks_measure.h"
 #include "report/names.h"
 
@@ -446,5 +448,10 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
     error = "--manuscript takes exactly one FILE";
     return CliAction::UsageError;
   }
+  // The page goes to a file of its own, bounded by --manuscript-limit, for the command line and
+  // for the page's module alike.
+  options.pageSink = [limit = options.manuscriptLimit]() -> std::unique_ptr<PageSink> {
+    return std::make_unique<PageFile>(limit);
+  };
   return CliAction::Measure;
 }
