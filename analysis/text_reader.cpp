@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/kernel.h"
+#include "analysis/shift_jis_chars.h"
 
 // The carriage returns of a block are found as it arrives by the kernel's map, 16 or 32 bytes
 // at a time, where the kernel has one; else memchr looks for each when a run ends.
@@ -95,6 +96,7 @@ int TextReader::ReadBlock() {
 }
 
 void TextReader::Empty() {
+  leadWaits_ = false;
   run_ = TextRun{buffer_, buffer_};
   runEnd_ = blockEnd_ = buffer_;
   ended_ = true;
@@ -126,12 +128,31 @@ TextRun TextReader::TakeRun() {
     runEnd_ = mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit)
                                  : SearchCarriageReturn(next, limit);
     if (next < runEnd_) {
-      if (hearRuns_ != nullptr)
-        hearRuns_(runContext_, next, static_cast<std::size_t>(runEnd_ - next));
+      if (hearRuns_ != nullptr) Tell(next, runEnd_);
       return TextRun{next, runEnd_};
     }
     // An empty run: a carriage return directly after another, or first in the block.
   }
+  // The text ends after a lead byte: the hearer is told it alone, as the text's last run.
+  if (leadWaits_ && hearRuns_ != nullptr) hearRuns_(runContext_, split_, 1);
   Empty();
   return run_;
+}
+
+void TextReader::Tell(const unsigned char* next, const unsigned char* end) {
+  if (leadWaits_) {
+    split_[1] = *next++;
+    leadWaits_ = false;
+    hearRuns_(runContext_, split_, 2);
+  }
+  // A byte that can lead no pair ends a character, as one byte or as a second byte: the lead-range
+  // bytes after the last of them are pairs from the first, and one more is a lead that waits. A
+  // run of them from next on begins at a character too.
+  const unsigned char* last = end;
+  while (last > next && IsLeadByte(last[-1])) --last;
+  if ((end - last) % 2 != 0) {
+    split_[0] = *--end;
+    leadWaits_ = true;
+  }
+  if (next < end) hearRuns_(runContext_, next, static_cast<std::size_t>(end - next));
 }

@@ -48,8 +48,10 @@ constexpr int kRunLoadSize = 32;  // a block of the AVX2 kernel
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
-// Hears each run of text that a TextReader hands out: count bytes from bytes, with no 0x0D and no
-// 0x1A, in the order of the text.
+// Hears the text that a TextReader hands out, run after run: count bytes from bytes, with no 0x0D
+// and no 0x1A, in the order of the text. A hearer's runs hold whole characters: a two-byte
+// character whose bytes the reader hands out in two runs is heard in one of its own, and only the
+// text's last run may end in a lead byte, whose second byte the end of the text cut off.
 using RunHearer = void (*)(void* context, const unsigned char* bytes, std::size_t count);
 
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A, at most
@@ -106,8 +108,8 @@ class TextReader {
     return run.next < run.end;
   }
 
-  // Tells hear (with context) each run of the text as it is handed out, for a measure that takes
-  // the text as the reader forms it; null hears none.
+  // Tells hear (with context) the text as it is handed out, in runs of whole characters, for a
+  // measure that takes the text as the reader forms it; null hears none.
   void HearRuns(RunHearer hear, void* context) {
     hearRuns_ = hear;
     runContext_ = context;
@@ -127,6 +129,10 @@ class TextReader {
 
   // Puts the reader in the state of the end of the text.
   void Empty();
+
+  // Tells the hearer the run from next to end in whole characters: a lead byte left over from the
+  // run before with this run's first byte, then the rest but a lead byte at its end, which waits.
+  void Tell(const unsigned char* next, const unsigned char* end);
 
   // Fills the buffer with the next block: the count, 0 at the end, -1 on a failure.
   int ReadBlock();
@@ -159,4 +165,8 @@ class TextReader {
   bool ended_ = true;                        // no further block is to be read
   RunHearer hearRuns_ = nullptr;             // hears each run handed out; null: none
   void* runContext_ = nullptr;               // what hearRuns_ is told with
+  // A character split between two runs, for the hearer: its lead byte while its second byte is
+  // to come, then both, with room for a load of kRunLoadSize bytes (zeros past them).
+  unsigned char split_[2 + kRunLoadSize] = {};
+  bool leadWaits_ = false;  // split_[0] is a lead byte that the hearer has not been told
 };

@@ -58,7 +58,8 @@ class Measurer {
 
   // The next block of the text that the analysis reads, as it comes from the disk (after the
   // markup filter): the reader's rules not yet applied. For a measure of TakeText: the next run
-  // of the text as the reader forms it, without 0x0D and ending before the first 0x1A.
+  // of the text as the reader forms it, without 0x0D, ending before the first 0x1A, and of whole
+  // characters (only the text's last run may end in a lead byte without its second byte).
   virtual void Take(const unsigned char* bytes, std::size_t count);
 
   // The next corner bracket of the text (「 ｢ 」 or ｣) at its place in the file.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/shift_jis_chars.h"
+#include "tests/analysis/memory_source.h"
 #include "tests/test_files.h"
 
 #ifndef _WIN32
@@ -118,6 +120,50 @@ TEST(TextReader, BlockEdgesMakeNoDifference) {
       }
       EXPECT_EQ(ReadAll(withEnd, blockSize), expected)
           << "0x1A at " << at << ", blocks of " << blockSize;
+    }
+  }
+}
+
+// A measure that hears the runs hears the text the reader hands out, in runs of whole
+// characters: a pair that a carriage return, a block edge or the longest run splits is heard in
+// one run, and only the last run may end in a lead byte, which the end of the text cut off.
+TEST(TextReader, HearersGetTheTextInWholeCharacters) {
+  const std::string kanji = Bytes({0x8A, 0xBF});     // 漢
+  const std::string leads(kLongestRun + 3, '\x88');  // lead-range bytes alone: 0x88 0x88 pairs
+  std::vector<ReaderCase> cases = kReaderCases;
+  cases.push_back({"a pair split by the block edge", x511 + kanji, x511 + kanji});
+  const std::string evenLeads = "x" + std::string(kReaderBlockSize, '\x88');
+  cases.push_back({"pairs of lead-range bytes across the edge", evenLeads, evenLeads});
+  cases.push_back({"a pair split by CR and the edge", x511 + "\x8A\r\xBF", x511 + kanji});
+  cases.push_back({"lead-range runs longer than a run", leads, leads});
+  cases.push_back({"a lone lead at the end", "ab\x82", "ab\x82"});
+  cases.push_back({"a lone lead before 0x1A", x511 + "\x82\x1A", x511 + "\x82"});
+  for (const int blockSize : {kReaderBlockSize, kReaderBlockSize + 1}) {
+    for (const ReaderCase& c : cases) {
+      MemorySource source{c.content, blockSize};
+      TextReader reader;
+      reader.OpenSource(MemorySource::Read, &source);
+      std::vector<std::string> runs;
+      reader.HearRuns(
+          [](void* context, const unsigned char* run, std::size_t count) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(
+                reinterpret_cast<const char*>(run), count);
+          },
+          &runs);
+      while (reader.Next() != kEndOfText) {
+      }
+      std::string heard;
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_FALSE(runs[r].empty()) << c.shows;
+        std::size_t i = 0;
+        while (i + 1 < runs[r].size() || (i < runs[r].size() && !IsLeadByte(runs[r][i] & 0xFF))) {
+          i += IsLeadByte(runs[r][i] & 0xFF) ? 2 : 1;
+        }
+        EXPECT_TRUE(i == runs[r].size() || r + 1 == runs.size())
+            << c.shows << ": run " << r << " ends in a lead byte, blocks of " << blockSize;
+        heard += runs[r];
+      }
+      EXPECT_EQ(heard, c.delivered) << c.shows << ", blocks of " << blockSize;
     }
   }
 }
