@@ -355,7 +355,7 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
   // Each byte lane counts its line ends (a match is -1, subtracted) for at most 255 rounds
   // before the lanes are summed, so that no lane overflows.
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i eof = _mm256_set1_epi8(0x1A);
+  const __m256i eof = _mm256_set1_epi8(kEndOfTextByte);
   const __m256i zero = _mm256_setzero_si256();
   bool nonAscii = false;
   while (!nonAscii && i + 32 <= count) {

@@ -290,7 +290,7 @@ AsciiLook LookOverAscii(const unsigned char* bytes, std::size_t count) {
   // Each byte lane counts its line ends (a match is -1, subtracted) for at most 255 rounds
   // before the lanes are summed, so that no lane overflows.
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(0x1A);
+  const __m128i eof = _mm_set1_epi8(kEndOfTextByte);
   const __m128i zero = _mm_setzero_si128();
   bool nonAscii = false;
   while (!nonAscii && i + 16 <= count) {
@@ -347,7 +347,7 @@ PaperByteMasks ClassifyPaperBytes(const unsigned char* p) {
 // of map[w] for byte 32 w + k. The search ignores what lies past the block's
 // text.
 void MapCarriageReturnsSse2(const unsigned char* buffer, std::uint32_t* map, int words) {
-  const __m128i cr = _mm_set1_epi8(0x0D);
+  const __m128i cr = _mm_set1_epi8(kLeftOutByte);
   for (std::size_t word = 0; word < static_cast<std::size_t>(words); ++word) {
     const unsigned char* const at = buffer + 32 * word;
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));

@@ -514,7 +514,7 @@ inline AsciiLook FinishAsciiLook(const unsigned char* bytes, std::size_t count, 
                                  AsciiLook look) {
   for (; i < count && bytes[i] < 0x80; ++i) {
     look.lineEnds += bytes[i] == '\n';
-    look.endOfText = look.endOfText || bytes[i] == 0x1A;
+    look.endOfText = look.endOfText || bytes[i] == kEndOfTextByte;
   }
   look.ascii = i;
   return look;

@@ -32,7 +32,7 @@ inline const unsigned char* NextCarriageReturn(const unsigned char* buffer,
 // The first carriage return from from on, before end; else end.
 inline const unsigned char* SearchCarriageReturn(const unsigned char* from,
                                                  const unsigned char* end) {
-  const void* cr = std::memchr(from, 0x0D, static_cast<std::size_t>(end - from));
+  const void* cr = std::memchr(from, kLeftOutByte, static_cast<std::size_t>(end - from));
   return cr != nullptr ? static_cast<const unsigned char*>(cr) : end;
 }
 
@@ -112,13 +112,13 @@ TextRun TextReader::TakeRun() {
       next = buffer_;
       blockEnd_ = buffer_ + got;
       // The first 0x1A ends the text: the block's text stops before it and no block follows.
-      if (const void* eof = std::memchr(buffer_, 0x1A, static_cast<size_t>(got))) {
+      if (const void* eof = std::memchr(buffer_, kEndOfTextByte, static_cast<size_t>(got))) {
         blockEnd_ = static_cast<const unsigned char*>(eof);
         ended_ = true;
       }
       mapped_ = CurrentKernel().mapCarriageReturns;
       if (mapped_ != nullptr) mapped_(buffer_, carriageReturns_.get(), MapWords(got));
-    } else if (*next == 0x0D) {
+    } else if (*next == kLeftOutByte) {
       ++next;  // the last run ended at a carriage return; else it was cut at kLongestRun bytes
     }
     // The run goes on to the next carriage return, or to the end of the block's text, and for

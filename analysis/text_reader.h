@@ -36,6 +36,12 @@ constexpr int kLargestBlockSize = 256 * 1024;
 // or after this many bytes, whatever the size of the blocks.
 constexpr int kLongestRun = 512;
 
+// The byte that the reader leaves out wherever it stands: the carriage return.
+constexpr unsigned char kLeftOutByte = 0x0D;
+
+// The byte that ends the text where it first stands: nothing from it on is read.
+constexpr unsigned char kEndOfTextByte = 0x1A;
+
 // What Next() returns once the text has ended.
 constexpr int kEndOfText = -1;
 

@@ -30,7 +30,7 @@ bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool windowFul
     const Utf8Sequence s = ReadUtf8(bytes + i, count - i);
     if (s.kind == Utf8Kind::Cut) return windowFull;
     if (s.kind == Utf8Kind::Invalid) return false;
-    if (s.codePoint == 0x1A) return true;  // the text ends here
+    if (s.codePoint == kEndOfTextByte) return true;  // the text ends here
     i += static_cast<std::size_t>(s.length);
   }
   return true;
@@ -324,7 +324,7 @@ bool InputDecoder::DecodeChars() {
     }
     heldPos_ += length;
     chars_[charEnd_++] = static_cast<wchar_t>(c);
-    if (c == 0x1A) textEnded_ = true;
+    if (c == kEndOfTextByte) textEnded_ = true;
   }
   return charEnd_ > 0;
 }
@@ -368,14 +368,14 @@ void InputDecoder::AdvanceOverAscii(const unsigned char* bytes, std::size_t coun
     at_.column = 1;
     lineStart = static_cast<const unsigned char*>(memrchr(bytes, '\n', count)) + 1;
   }
-  at_.column += (end - lineStart) - std::count(lineStart, end, '\r');
+  at_.column += (end - lineStart) - std::count(lineStart, end, kLeftOutByte);
 }
 
 void InputDecoder::AdvanceOver(char32_t c) {
   if (c == '\n') {
     ++at_.line;
     at_.column = 1;
-  } else if (c != '\r') {
+  } else if (c != kLeftOutByte) {
     ++at_.column;
   }
 }
