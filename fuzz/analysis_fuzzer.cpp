@@ -158,14 +158,19 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   }
 }
 
-// Checks the style of the shaped text, taken in raw blocks of blockSize as the command line's tap
-// takes them, against the reference, with limits low enough that small texts pass them.
+// Checks the style of the shaped text, taken run after run as a reader of blocks of blockSize
+// forms it, as the command line hands it over, against the reference, with limits low enough that
+// small texts pass them.
 void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   const StyleLimits limits{1 + pick % 8, pick % 3, 1 + pick % 4};
   StyleTracker tracker(limits);
-  const auto* data = reinterpret_cast<const unsigned char*>(shaped.data());
-  for (std::size_t at = 0; at < shaped.size(); at += static_cast<std::size_t>(blockSize)) {
-    tracker.Take(data + at, std::min(shaped.size() - at, static_cast<std::size_t>(blockSize)));
+  MemorySource source{shaped, blockSize};
+  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns([](void* context, const unsigned char* run,
+                     std::size_t count) { static_cast<StyleTracker*>(context)->Take(run, count); },
+                  &tracker);
+  while (reader.Next() != kEndOfText) {
   }
   const std::string difference =
       StyleDifference(tracker.Finish(), ReferenceStyleOf(shaped, limits));
