@@ -134,7 +134,7 @@ class StyleTracker {
                                      std::size_t from, std::size_t size);
 
   // The character of lead and the byte at bytes[i], which it takes (i moves past it); at the end
-  // of the run, which only the text's last run ends in a lead byte alone, lead and kEndOfText.
+  // of the run (only the text's last run ends in a lone lead byte), lead and kEndOfText.
   static int PairWith(int lead, const unsigned char* bytes, std::size_t& i, std::size_t size) {
     return lead * 256 + (i < size ? bytes[i++] : kEndOfText);
   }
