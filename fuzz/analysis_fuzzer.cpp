@@ -9,7 +9,7 @@
 // brackets, digits, spaces, line ends, lone lead bytes) and how many times it follows, so that the
 // mutations explore the stretches of letters and ASCII and where they stop; that text is read from
 // memory in blocks of a size the input chooses, telling the places of its corner brackets as the
-// command line asks, and once more with every character told to a style tracker, whose figures and
+// command line asks, and once more with its runs told to a style tracker, whose figures and
 // places must be the naive reference's too, as the checks' places must be, of both texts. Whatever
 // the bytes, the analysis must give the reference's result, tallies and last manuscript column (and
 // the places of the brackets), and the formatted table must keep to what holds for every text: no
