@@ -40,14 +40,12 @@ inline __attribute__((always_inline)) unsigned QuietPairLanes(const unsigned cha
   const __m128i byte = _mm_set1_epi16(0xFF);
   const __m128i leads = _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(high, byte));
   const __m128i trails = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-  const __m128i quietLead = _mm_or_si128(
+  const __m128i quiet = _mm_or_si128(
       _mm_or_si128(BytesInRange(leads, 0x83, 0x9F), BytesInRange(leads, 0xE0, 0xFF)),
       _mm_or_si128(_mm_cmpeq_epi8(leads, _mm_set1_epi8(static_cast<char>(0x80))),
                    _mm_and_si128(_mm_cmpeq_epi8(leads, _mm_set1_epi8(static_cast<char>(0x82))),
                                  BytesInRange(trails, 0x9F, 0xFF))));
-  const __m128i badTrail = _mm_or_si128(_mm_cmpeq_epi8(trails, _mm_set1_epi8(0x0D)),
-                                        _mm_cmpeq_epi8(trails, _mm_set1_epi8(0x1A)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(badTrail, quietLead)));
+  return static_cast<unsigned>(_mm_movemask_epi8(quiet));
 }
 
 // The lanes of 16 pairs that the stretches take, one bit a pair each.

@@ -40,12 +40,10 @@ constexpr bool IsAsciiLetter(int c) { return InRange(c | 0x20, 0x61, 0x7A); }
 constexpr int kMinus = 0x817C;
 
 // A pair that no rule looks at beyond its being a counted character of no class: hiragana and
-// the codes after them, katakana, kanji and everything from lead 0x83 up; a trail byte that the
-// reader would leave out or that ends the text goes the general way.
+// the codes after them, katakana, kanji and everything from lead 0x83 up.
 inline bool IsQuietPair(unsigned lead, unsigned trail) {
-  return ((lead == 0x82 && trail >= 0x9F) || InRange(static_cast<int>(lead), 0x83, 0x9F) ||
-          lead >= 0xE0 || lead == 0x80) &&
-         trail != 0x0D && trail != 0x1A;
+  return (lead == 0x82 && trail >= 0x9F) || InRange(static_cast<int>(lead), 0x83, 0x9F) ||
+         lead >= 0xE0 || lead == 0x80;
 }
 
 // ASCII that no rule looks at: counted, of no class, no bracket, no letter or digit.
@@ -411,18 +409,7 @@ void ChecksTracker::LineBreak() {
 }
 
 void ChecksTracker::Take(const unsigned char* bytes, std::size_t size) {
-  if (ended_) return;
-  std::size_t i = 0;
-  if (pendingLead_ >= 0) {  // a pair that began in the last block
-    while (i < size && bytes[i] == 0x0D) ++i;
-    if (i == size) return;
-    const int lead = pendingLead_;
-    pendingLead_ = -1;
-    ended_ = bytes[i] == 0x1A;
-    Character(lead * 256 + (ended_ ? kEndOfText : bytes[i++]));
-    if (ended_) return;
-  }
-  TakeCharacters(bytes, i, size);
+  TakeCharacters(bytes, 0, size);
 }
 
 std::size_t ChecksTracker::QuietPairs(const unsigned char* bytes, std::size_t size) const {
@@ -491,7 +478,7 @@ void ChecksTracker::CommonMark(int c) {
 void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
     const unsigned b = bytes[i];
-    // Sixteen pairs at a time, without places to move: the last bytes of the block through a
+    // Sixteen pairs at a time, without places to move: the last bytes of the run through a
     // copy with zeros after them, which stop a stretch.
     if (stretch_ != nullptr && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x80) {
       const unsigned char* at = bytes + i;
@@ -580,29 +567,14 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
       continue;
     }
     int c = bytes[i++];
-    if (c == 0x0D) continue;
-    if (c == 0x1A) {
-      ended_ = true;
-      return;
-    }
-    if (IsLeadByte(c)) {
-      while (i < size && bytes[i] == 0x0D) ++i;
-      if (i == size) {
-        pendingLead_ = c;
-        return;
-      }
-      ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
-      c = c * 256 + (ended_ ? kEndOfText : bytes[i++]);
-    }
+    // A run holds whole characters: a lead byte at its end is the text's last byte, a character
+    // whose second byte the end of the text cut off.
+    if (IsLeadByte(c)) c = c * 256 + (i < size ? bytes[i++] : kEndOfText);
     Character(c);
-    if (ended_) return;
   }
 }
 
 ChecksResult ChecksTracker::Finish() {
-  if (pendingLead_ >= 0) Character(pendingLead_ * 256 + kEndOfText);
-  pendingLead_ = -1;
-  ended_ = false;
   if (minusPending_) Add(CheckRule::Minus, minusAt_, 1);
   minusPending_ = false;
   EndRun(kLineBreak);

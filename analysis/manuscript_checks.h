@@ -1,8 +1,7 @@
 // The manuscript conventions that an editor marks first, and the monotony of sentence endings.
 //
-// A ChecksTracker takes the raw blocks of a text as the analysis's reader reads them (the command
-// line taps the reader's source), applies the reader's text rules and pairs the bytes as the
-// analysis does, or takes the character codes one by one, and keeps the places where a rule is
+// A ChecksTracker takes the text as the analysis's reader forms it (its runs of whole characters,
+// TextReader::HearRuns), or the character codes one by one, and keeps the places where a rule is
 // broken: each as its line, its column and its length in characters. It knows the rules alone;
 // which of them are shown, and how, is the caller's.
 #pragma once
@@ -122,8 +121,9 @@ class ChecksTracker {
     locateContext_ = context;
   }
 
-  // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text; a
-  // lead byte (0x80-0x9F, 0xE0-0xFF) and the byte after it are one character.
+  // Takes the next run of the text as the reader forms it (TextReader::HearRuns): whole
+  // characters, a lead byte (0x80-0x9F, 0xE0-0xFF) and the byte after it one of them, but for a
+  // lead byte that ends the text's last run, whose second byte the end of the text cut off.
   void Take(const unsigned char* bytes, std::size_t size);
 
   // Takes the next character, code c.
@@ -232,7 +232,7 @@ class ChecksTracker {
   // when the first is none of them.
   std::size_t AsciiStretch(const unsigned char* bytes, unsigned available);
 
-  // Characters from bytes[i] on, the common ones on short paths.
+  // The characters of a run from bytes[i] on, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
 
   CheckLimits limits_;
@@ -250,9 +250,6 @@ class ChecksTracker {
   std::int64_t column_ = 1;   // its column
   std::int64_t ordinal_ = 0;  // characters other than line breaks before it
   std::int64_t at_ = 0;       // characters before it, line breaks included
-
-  int pendingLead_ = -1;  // a lead byte whose trail byte is still to come; -1 for none
-  bool ended_ = false;    // a 0x1A has ended the text
 
   // indent
   bool lineOpen_ = false;           // the line holds a character

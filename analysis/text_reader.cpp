@@ -118,6 +118,7 @@ TextRun TextReader::TakeRun() {
       }
       mapped_ = CurrentKernel().mapCarriageReturns;
       if (mapped_ != nullptr) mapped_(buffer_, carriageReturns_.get(), MapWords(got));
+      if (hearRuns_ != nullptr && blockEnd_ > buffer_) TellBlock();
     } else if (*next == kLeftOutByte) {
       ++next;  // the last run ended at a carriage return; else it was cut at kLongestRun bytes
     }
@@ -127,16 +128,42 @@ TextRun TextReader::TakeRun() {
         blockEnd_ - next > kLongestRun ? next + kLongestRun : blockEnd_;
     runEnd_ = mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit)
                                  : SearchCarriageReturn(next, limit);
-    if (next < runEnd_) {
-      if (hearRuns_ != nullptr) Tell(next, runEnd_);
-      return TextRun{next, runEnd_};
-    }
+    if (next < runEnd_) return TextRun{next, runEnd_};
     // An empty run: a carriage return directly after another, or first in the block.
   }
   // The text ends after a lead byte: the hearer is told it alone, as the text's last run.
   if (leadWaits_ && hearRuns_ != nullptr) hearRuns_(runContext_, split_, 1);
   Empty();
   return run_;
+}
+
+void TextReader::HearRuns(RunHearer hear, void* context) {
+  hearRuns_ = hear;
+  runContext_ = context;
+  if (hear != nullptr && !closedUp_) {
+    closedUp_.reset(new unsigned char[static_cast<std::size_t>(blockSize_) + kRunLoadSize]);
+  }
+}
+
+void TextReader::TellBlock() {
+  const auto crFrom = [this](const unsigned char* from) {
+    return mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), from, blockEnd_)
+                              : SearchCarriageReturn(from, blockEnd_);
+  };
+  const unsigned char* cr = crFrom(buffer_);
+  if (cr == blockEnd_) {  // no carriage return: the block as it stands
+    Tell(buffer_, blockEnd_);
+    return;
+  }
+  unsigned char* out = closedUp_.get();
+  for (const unsigned char* from = buffer_;;) {
+    std::memcpy(out, from, static_cast<std::size_t>(cr - from));
+    out += cr - from;
+    if (cr == blockEnd_) break;
+    from = cr + 1;
+    cr = crFrom(from);
+  }
+  if (out > closedUp_.get()) Tell(closedUp_.get(), out);
 }
 
 void TextReader::Tell(const unsigned char* next, const unsigned char* end) {

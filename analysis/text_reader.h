@@ -54,10 +54,12 @@ constexpr int kRunLoadSize = 32;  // a block of the AVX2 kernel
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
 using BlockReader = int (*)(void* source, unsigned char* buffer, int size);
 
-// Hears the text that a TextReader hands out, run after run: count bytes from bytes, with no 0x0D
-// and no 0x1A, in the order of the text. A hearer's runs hold whole characters: a two-byte
-// character whose bytes the reader hands out in two runs is heard in one of its own, and only the
-// text's last run may end in a lead byte, whose second byte the end of the text cut off.
+// Hears the text of a TextReader as each block of it arrives: count bytes from bytes, with no 0x0D
+// and no 0x1A, in the order of the text, as the reader hands them out. A block's text is heard in
+// one run, closed up over its carriage returns, of whole characters: a two-byte character split
+// between two blocks is heard in a run of its own, and only the text's last run may end in a lead
+// byte, whose second byte the end of the text cut off. The kRunLoadSize bytes from any byte of a
+// heard run may be loaded together.
 using RunHearer = void (*)(void* context, const unsigned char* bytes, std::size_t count);
 
 // A run of text bytes in the reader's buffer, from next up to end: no 0x0D, no 0x1A, at most
@@ -114,12 +116,9 @@ class TextReader {
     return run.next < run.end;
   }
 
-  // Tells hear (with context) the text as it is handed out, in runs of whole characters, for a
-  // measure that takes the text as the reader forms it; null hears none.
-  void HearRuns(RunHearer hear, void* context) {
-    hearRuns_ = hear;
-    runContext_ = context;
-  }
+  // Tells hear (with context) the text as each block of it arrives, in runs of whole characters,
+  // for a measure that takes the text as the reader forms it; null hears none.
+  void HearRuns(RunHearer hear, void* context);
 
   // Releases the file; calling it again, or without an open file, does nothing.
   void Close();
@@ -136,8 +135,12 @@ class TextReader {
   // Puts the reader in the state of the end of the text.
   void Empty();
 
-  // Tells the hearer the run from next to end in whole characters: a lead byte left over from the
-  // run before with this run's first byte, then the rest but a lead byte at its end, which waits.
+  // Tells the hearer the text of the block that arrived last, closed up over its carriage returns.
+  void TellBlock();
+
+  // Tells the hearer the text from next to end (not empty) in whole characters: a lead byte left
+  // over from the text before with this text's first byte, then the rest but a lead byte at its
+  // end, which waits.
   void Tell(const unsigned char* next, const unsigned char* end);
 
   // Fills the buffer with the next block: the count, 0 at the end, -1 on a failure.
@@ -174,5 +177,8 @@ class TextReader {
   // A character split between two runs, for the hearer: its lead byte while its second byte is
   // to come, then both, with room for a load of kRunLoadSize bytes (zeros past them).
   unsigned char split_[2 + kRunLoadSize] = {};
+  // A block's text closed up over its carriage returns, for the hearer, with room for a load of
+  // kRunLoadSize bytes from its last byte; made when a hearer is set.
+  std::unique_ptr<unsigned char[]> closedUp_;
   bool leadWaits_ = false;  // split_[0] is a lead byte that the hearer has not been told
 };

@@ -177,14 +177,20 @@ void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   if (!difference.empty()) Fail("style differs from the reference in: " + difference);
 }
 
-// Checks the manuscript checks of a text, taken in raw blocks of blockSize as the command line's
-// tap takes them, against the reference, with limits that small texts pass.
+// Checks the manuscript checks of a text, taken as the command line takes them, in the runs that
+// a reader forms of it, its blocks read blockSize bytes at a time, against the reference, with
+// limits that small texts pass.
 void CheckChecks(const std::string& text, int blockSize, int pick, const char* what) {
   const CheckLimits limits{1 + pick % 4, 1 + pick % 3, 1 + pick % 3};
   ChecksTracker tracker(limits);
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(blockSize)) {
-    tracker.Take(data + at, std::min(text.size() - at, static_cast<std::size_t>(blockSize)));
+  MemorySource source{text, blockSize};
+  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns([](void* context, const unsigned char* run,
+                     std::size_t count) { static_cast<ChecksTracker*>(context)->Take(run, count); },
+                  &tracker);
+  TextRun run{};
+  while (reader.NextRun(run)) {
   }
   const std::string difference =
       ChecksDifference(tracker.Finish(), ReferenceChecksOf(text, limits));

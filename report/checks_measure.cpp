@@ -140,7 +140,7 @@ void ChecksMeasure::Attach(MeasureRun& run) {
     reader_ = AozoraPlaceReader{aozora, aozora->KeepPlaces()};
     tracker_->SetLocate(AozoraPlaceReader::Locate, &reader_);
   }
-  run.TakeBlocks(*this);
+  run.TakeText(*this);
 }
 
 void ChecksMeasure::Take(const unsigned char* bytes, std::size_t count) {

@@ -1,5 +1,5 @@
 // The measure of --check: the places where the text breaks the manuscript conventions asked
-// for, followed by a tap on the blocks that the analysis reads, as JSON, as the table's block
+// for, followed on the text as the analysis's reader forms it, as JSON, as the table's block
 // 「表記と作法」, as the counts that sum over files and as the page's places.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "measure/codec.h"
 #include "report/render.h"
 #include "report/result_grid.h"
-#include "ui/window_texts.h"
+#include "report/shift_jis_texts.h"
 
 namespace {
 

@@ -11,20 +11,27 @@
 #include <vector>
 
 #include "analysis/manuscript_checks.h"
+#include "analysis/text_reader.h"
+#include "tests/analysis/memory_source.h"
 #include "tests/analysis/reference_checks.h"
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 
 namespace {
 
-// The checks of a text as the command line follows it, from its raw blocks of blockSize bytes;
-// checked against the reference on the way.
+// The checks of a text as the command line follows it: the runs that a reader forms of it, its
+// blocks read blockSize bytes at a time; checked against the reference on the way.
 ChecksResult ChecksOf(const std::string& bytes, const CheckLimits& limits = {},
                       int blockSize = 64 * 1024) {
   ChecksTracker tracker(limits);
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(blockSize)) {
-    tracker.Take(data + at, std::min(bytes.size() - at, static_cast<std::size_t>(blockSize)));
+  MemorySource source{bytes, blockSize};
+  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns([](void* context, const unsigned char* run,
+                     std::size_t count) { static_cast<ChecksTracker*>(context)->Take(run, count); },
+                  &tracker);
+  TextRun run{};
+  while (reader.NextRun(run)) {
   }
   ChecksResult checks = tracker.Finish();
   EXPECT_EQ(ChecksDifference(checks, ReferenceChecksOf(bytes, limits)), "");
@@ -188,6 +195,10 @@ TEST(ManuscriptChecks, TheReadersRules) {
        ShiftJis("　－") + "\x88",
        CheckRule::Minus,
        {{1, 2, 1, 0}}},
+      {"a lead byte before 0x1A is the text's last character",
+       ShiftJis("　あ\n") + "\x88\x1A" + ShiftJis("　"),
+       CheckRule::Indent,
+       {{2, 1, 1, 0}}},
       {"a pair split by CR",
        ShiftJis("　") + "\x81\r\x63" + ShiftJis("あ"),
        CheckRule::OddEllipsis,
