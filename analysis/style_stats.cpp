@@ -100,7 +100,8 @@ void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
   } else {
     TakeCharacters(bytes, 0, size);
   }
-  // Runs are short: the hook is told once in a stride of them, not at every one.
+  // Runs may be short (a pair of its own, a small block's text): the hook is told at a run's end
+  // once in a stride of text, not at every one.
   if (locate_ != nullptr && (sinceLocated_ += size) >= kStyleLocateStride) {
     LocateAtRunEnd();
     sinceLocated_ = 0;
