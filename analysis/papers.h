@@ -147,7 +147,9 @@ class PaperCounter {
   };
 
   // Lays out the characters of the bytes held in chunk_ on every format; a lead byte at their
-  // end stays held for its trail.
+  // end stays held for its trail. The runs come in whole characters, but a chunk is cut after a
+  // fixed count of bytes, not at a run's end, so that every chunk but the last is full: its last
+  // byte may be the first of a pair whose second begins the next chunk.
   void LayOut();
 
   std::vector<Paper> formats_;

@@ -15,11 +15,9 @@ constexpr bool IsSpace(int c) { return c == 0x20 || c == 0x8140; }
 // 。
 constexpr int kFullStop = 0x8142;
 
-// Whether lead and trail, taken as they stand, make a kanji: a code from 0x889F up whose trail is
-// no carriage return (which the reader leaves out) and no 0x1A (which ends the text).
+// Whether lead and trail make a kanji: a code from 0x889F up.
 inline bool IsKanjiPair(int lead, int trail) {
-  return (InRange(lead, 0x89, 0x9F) || lead >= 0xE0 || (lead == 0x88 && trail >= 0x9F)) &&
-         trail != 0x0D && trail != 0x1A;
+  return InRange(lead, 0x89, 0x9F) || lead >= 0xE0 || (lead == 0x88 && trail >= 0x9F);
 }
 
 }  // namespace
@@ -64,8 +62,8 @@ void StyleTracker::EndRun() {
 }
 
 void StyleTracker::AddLongKanjiRun(std::int64_t length) {
-  // Located at its end, which asks for no place before any asked for already, unless a block
-  // ended on the run and located it then.
+  // Located at its end, which asks for no place before any asked for already, unless a run
+  // ended on it and located it then.
   TextPosition at = runStart_;
   if (locate_ != nullptr) {
     at = runStartOrdinal_ == locatedRunOrdinal_
@@ -75,10 +73,10 @@ void StyleTracker::AddLongKanjiRun(std::int64_t length) {
   Add(result_.longKanjiRuns, at, length);
 }
 
-void StyleTracker::LocateAtBlockEnd() {
-  // The start of a kanji run that goes on into the next block is the one place before the next
+void StyleTracker::LocateAtRunEnd() {
+  // The start of a kanji run that goes on into the next run is the one place before the next
   // character that may still be asked for: it is located now, so that the hook keeps nothing
-  // for it, however many blocks the run goes on over.
+  // for it, however many runs the kanji run goes on over.
   if (run_ == RunKind::Kanji && runStartOrdinal_ != locatedRunOrdinal_) {
     locatedRunStart_ = locate_(locateContext_, runStart_, runStartOrdinal_);
     locatedRunOrdinal_ = runStartOrdinal_;
@@ -96,24 +94,18 @@ void StyleTracker::SumStretches() {
 }
 
 void StyleTracker::Take(const unsigned char* bytes, std::size_t size) {
-  if (ended_) return;
-  // A pair that began in the last block: by every rule.
-  std::size_t i = 0;
-  if (pendingLead_ >= 0) {
-    const int lead = pendingLead_;
-    pendingLead_ = -1;
-    int c = 0;
-    if (!PairWith(lead, bytes, i, size, c)) return;
-    Character(c);
-    if (ended_) return;
-  }
   // The stretches where the kernel has them; else the rules alone.
   if (const auto stretches = CurrentKernel().takeStyleStretches; stretches != nullptr) {
-    stretches(*this, bytes, i, size);
+    stretches(*this, bytes, 0, size);
   } else {
-    TakeCharacters(bytes, i, size);
+    TakeCharacters(bytes, 0, size);
   }
-  if (locate_ != nullptr) LocateAtBlockEnd();
+  // Runs may be short (a pair of its own, a small block's text): the hook is told at a run's end
+  // once in a stride of text, not at every one.
+  if (locate_ != nullptr && (sinceLocated_ += size) >= kStyleLocateStride) {
+    LocateAtRunEnd();
+    sinceLocated_ = 0;
+  }
 }
 
 void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size) {
@@ -159,12 +151,7 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
 
   while (i < size) {
     int c = bytes[i++];
-    if (c == 0x0D) continue;
-    if (c == 0x1A) {
-      ended_ = true;
-      break;
-    }
-    if (IsLeadByte(c) && !PairWith(c, bytes, i, size, c)) break;
+    if (IsLeadByte(c)) c = PairWith(c, bytes, i, size);
     // Which of hiragana (0), katakana (1), kanji (2) and Latin (3) c is, without a branch
     // between them.
     const bool hiragana = IsHiragana(c);
@@ -198,7 +185,7 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
       ++ordinal;
       prev = CharClass::None;
       common = true;
-      // The rest of a stretch of this kind in the block is counted in one go.
+      // The rest of a stretch of this kind in the run is counted in one go.
       const std::size_t from = i;
       if (kind == RunKind::Kanji) {
         while (i + 1 < size && (IsKanjiPair(bytes[i], bytes[i + 1]) ||
@@ -284,7 +271,6 @@ void StyleTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, std
     startColumn = runStart_.column;
     startOrdinal = runStartOrdinal_;
     prev = prevClass_;
-    if (ended_) break;
   }
   store(sentenceLength, runLength, column, ordinal, last, run, startColumn, startOrdinal, prev);
 }
@@ -358,9 +344,6 @@ void StyleTracker::Character(int c) {
 }
 
 StyleResult StyleTracker::Finish() {
-  if (pendingLead_ >= 0) Character(pendingLead_ * 256 + kEndOfText);  // a lead byte ends the text
-  pendingLead_ = -1;
-  ended_ = false;
   SumStretches();
   EndRun();
   if (lineHasChars_) EndLine();  // the last piece is a line when it is not empty

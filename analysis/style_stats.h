@@ -1,11 +1,11 @@
 // The style of a text: dialogue and narration lines, long and comma-heavy
 // sentences, runs of one kind of letter, and a readability score.
 //
-// A StyleTracker takes the raw blocks of a text as the analysis's reader
-// reads them (the command line taps the reader's source), applies the
-// reader's text rules and pairs the bytes as the analysis does, and keeps,
-// besides a few counts, only the places of the sentences and kanji runs that
-// pass a limit. It may also take the character codes one by one.
+// A StyleTracker takes the text as the analysis's reader forms it, run after
+// run of whole characters (TextReader::HearRuns), pairs the bytes as the
+// analysis does, and keeps, besides a few counts, only the places of the
+// sentences and kanji runs that pass a limit. It may also take the character
+// codes one by one.
 // Places are [line, column] in the characters it was given, as the corner
 // brackets' are; a Locate hook may move each to where it stands in a file
 // that the text was taken from. Each kept place has its length too: the
@@ -90,10 +90,15 @@ constexpr RunKind RunKindOf(int c, RunKind current) {
 }
 
 // Moves a place in the text given to where it stands in a file; ordinal is the number of
-// characters other than line breaks before it. Calls come in text order; one at each line break
-// and at the end of each block taken as well, whose result is not used, tells that nothing
-// before ordinal is asked for again.
+// characters other than line breaks before it. Calls come in text order; one at each line break,
+// and one at the end of a run once kStyleLocateStride bytes or more were taken since the last of
+// those, whose result is not used, tell that nothing before ordinal is asked for again.
 using StyleLocate = TextPosition (*)(void* context, TextPosition at, std::int64_t ordinal);
+
+// The bytes after which the locate hook is told, at the next run's end, that nothing before the
+// next character is asked for again: what the hook keeps is bounded by about this much text,
+// however long a line or a kanji run goes on, at the cost of one call in so many bytes.
+constexpr std::size_t kStyleLocateStride = 4096;
 
 // Follows a text character by character and keeps its style.
 class StyleTracker {
@@ -108,8 +113,10 @@ class StyleTracker {
     locateContext_ = context;
   }
 
-  // Takes the next raw bytes of the text: every 0x0D is left out, and a 0x1A ends the text; a
-  // lead byte (0x80-0x9F, 0xE0-0xFF) and the byte after it are one character.
+  // Takes the next run of the text as the reader forms it: no 0x0D, nothing from the first 0x1A
+  // on, whole characters (a lead byte, 0x80-0x9F or 0xE0-0xFF, and the byte after it are one),
+  // and kRunLoadSize bytes loadable from any of its bytes. Only the text's last run may end in a
+  // lead byte alone, which the end of the text cut off: lead * 256 + kEndOfText.
   void Take(const unsigned char* bytes, std::size_t size);
 
   // Takes the next character, code c.
@@ -126,18 +133,10 @@ class StyleTracker {
   friend void TakeStyleStretchesSse2(StyleTracker& tracker, const unsigned char* bytes,
                                      std::size_t from, std::size_t size);
 
-  // The character of lead and the byte after it at bytes[i] on, past the carriage returns that
-  // the reader leaves out, into c: the trail kEndOfText where a 0x1A ends the text (ended_).
-  // False when the block ends first: the lead then waits for the next block.
-  bool PairWith(int lead, const unsigned char* bytes, std::size_t& i, std::size_t size, int& c) {
-    while (i < size && bytes[i] == 0x0D) ++i;
-    if (i == size) {
-      pendingLead_ = lead;
-      return false;
-    }
-    ended_ = bytes[i] == 0x1A;  // a lead byte that the end of the text cuts off
-    c = lead * 256 + (ended_ ? kEndOfText : bytes[i++]);
-    return true;
+  // The character of lead and the byte at bytes[i], which it takes (i moves past it); at the end
+  // of the run (only the text's last run ends in a lone lead byte), lead and kEndOfText.
+  static int PairWith(int lead, const unsigned char* bytes, std::size_t& i, std::size_t size) {
+    return lead * 256 + (i < size ? bytes[i++] : kEndOfText);
   }
 
   // Ends the line being read.
@@ -163,9 +162,9 @@ class StyleTracker {
   // began.
   void AddLongKanjiRun(std::int64_t length);
 
-  // At the end of a block: locates the start of the kanji run being read, if any, and tells the
+  // At the end of a run: locates the start of the kanji run being read, if any, and tells the
   // locate hook that nothing before the next character is asked for again.
-  void LocateAtBlockEnd();
+  void LocateAtRunEnd();
 
   // Take's characters from bytes[i] on, one by one, the common ones on short paths.
   void TakeCharacters(const unsigned char* bytes, std::size_t i, std::size_t size);
@@ -208,8 +207,7 @@ class StyleTracker {
   std::int64_t column_ = 1;   // its column
   std::int64_t ordinal_ = 0;  // characters other than line breaks before it
 
-  int pendingLead_ = -1;  // a lead byte whose trail byte is still to come; -1 for none
-  bool ended_ = false;    // a 0x1A has ended the text
+  std::size_t sinceLocated_ = 0;  // bytes taken since the locate hook was last told at a run end
 
   int lastOnLine_ = 0;         // the last character of the line other than spaces; 0 for none
   bool lineHasMark_ = false;   // the line holds a narration mark
@@ -227,7 +225,7 @@ class StyleTracker {
   std::int64_t runLength_ = 0;           // its characters so far
   TextPosition runStart_{0, 0};          // where a kanji run began, in the text given
   std::int64_t runStartOrdinal_ = 0;     // the characters other than line breaks before it
-  std::int64_t locatedRunOrdinal_ = -1;  // the runStartOrdinal_ located at a block's end
+  std::int64_t locatedRunOrdinal_ = -1;  // the runStartOrdinal_ located at a run's end
   TextPosition locatedRunStart_{0, 0};   // where the locate hook put it
 
   std::uint64_t stretchChars_ = 0;  // characters on runs, by RunKind in fields of 16 bits, not

@@ -191,14 +191,10 @@ PairLanes ClassifyPairs(const unsigned char* bytes) {
   lanes.hiragana = ByteBits(_mm_and_si128(lead82, BytesInRange(trails, 0x9F, 0xF1)));
   lanes.katakana =
       ByteBits(_mm_and_si128(_mm_cmpeq_epi8(leads, Bytes(0x83)), BytesInRange(trails, 0x40, 0x93)));
-  // A lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F and up, and a trail that the reader
-  // does not leave out (0x0D) and that does not end the text (0x1A).
-  const __m128i kanjiLeads = _mm_or_si128(
+  // A lead byte 0x89-0x9F or 0xE0-0xFF, or 0x88 with 0x9F and up.
+  lanes.kanji = ByteBits(_mm_or_si128(
       _mm_or_si128(BytesInRange(leads, 0x89, 0x9F), BytesInRange(leads, 0xE0, 0xFF)),
-      _mm_and_si128(_mm_cmpeq_epi8(leads, Bytes(0x88)), BytesInRange(trails, 0x9F, 0xFF)));
-  lanes.kanji = ByteBits(_mm_andnot_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(trails, Bytes(0x0D)), _mm_cmpeq_epi8(trails, Bytes(0x1A))),
-      kanjiLeads));
+      _mm_and_si128(_mm_cmpeq_epi8(leads, Bytes(0x88)), BytesInRange(trails, 0x9F, 0xFF))));
   lanes.latin = ByteBits(_mm_and_si128(lead82, BytesInRange(trails, 0x60, 0x8F)));
   lanes.prolonged = ByteBits(is(kProlongedSoundMark & 0xFF));
   lanes.iteration = ByteBits(is(kIterationMark & 0xFF));
@@ -301,10 +297,6 @@ std::size_t StyleTracker::PairStretch(const unsigned char* bytes, unsigned avail
 
 void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std::size_t size) {
   while (i < size) {
-    if (bytes[i] == 0x0D) {  // left out
-      ++i;
-      continue;
-    }
     if (bytes[i] == kLineBreak) {
       LineBreak();
       ++i;
@@ -326,14 +318,8 @@ void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std:
       continue;
     }
     int c = bytes[i++];
-    if (c == 0x0D) continue;
-    if (c == 0x1A) {
-      ended_ = true;
-      return;
-    }
-    if (IsLeadByte(c) && !PairWith(c, bytes, i, size, c)) return;
+    if (IsLeadByte(c)) c = PairWith(c, bytes, i, size);
     Character(c);
-    if (ended_) return;
   }
 }
 

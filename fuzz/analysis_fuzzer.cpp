@@ -9,7 +9,7 @@
 // brackets, digits, spaces, line ends, lone lead bytes) and how many times it follows, so that the
 // mutations explore the stretches of letters and ASCII and where they stop; that text is read from
 // memory in blocks of a size the input chooses, telling the places of its corner brackets as the
-// command line asks, and once more with every character told to a style tracker, whose figures and
+// command line asks, and once more with its runs told to a style tracker, whose figures and
 // places must be the naive reference's too, as the checks' places must be, of both texts. Whatever
 // the bytes, the analysis must give the reference's result, tallies and last manuscript column (and
 // the places of the brackets), and the formatted table must keep to what holds for every text: no
@@ -158,14 +158,19 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
   }
 }
 
-// Checks the style of the shaped text, taken in raw blocks of blockSize as the command line's tap
-// takes them, against the reference, with limits low enough that small texts pass them.
+// Checks the style of the shaped text, taken run after run as a reader of blocks of blockSize
+// forms it, as the command line hands it over, against the reference, with limits low enough that
+// small texts pass them.
 void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   const StyleLimits limits{1 + pick % 8, pick % 3, 1 + pick % 4};
   StyleTracker tracker(limits);
-  const auto* data = reinterpret_cast<const unsigned char*>(shaped.data());
-  for (std::size_t at = 0; at < shaped.size(); at += static_cast<std::size_t>(blockSize)) {
-    tracker.Take(data + at, std::min(shaped.size() - at, static_cast<std::size_t>(blockSize)));
+  MemorySource source{shaped, blockSize};
+  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns([](void* context, const unsigned char* run,
+                     std::size_t count) { static_cast<StyleTracker*>(context)->Take(run, count); },
+                  &tracker);
+  while (reader.Next() != kEndOfText) {
   }
   const std::string difference =
       StyleDifference(tracker.Finish(), ReferenceStyleOf(shaped, limits));

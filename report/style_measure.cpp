@@ -128,7 +128,7 @@ void StyleMeasure::Attach(MeasureRun& run) {
     reader_ = AozoraPlaceReader{aozora, aozora->KeepPlaces()};
     tracker_->SetLocate(AozoraPlaceReader::Locate, &reader_);
   }
-  run.TakeBlocks(*this);
+  run.TakeText(*this);
 }
 
 void StyleMeasure::Take(const unsigned char* bytes, std::size_t count) {

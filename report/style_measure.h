@@ -25,7 +25,7 @@ StyleBasis StyleBasisOf(const TextStats& stats);
 // The places of a check that the table shows; the rest are summed up in one line.
 constexpr std::size_t kStylePlacesShown = 10;
 
-// The style, followed by a tap on the blocks that the analysis reads; nothing without --style.
+// The style, followed from the text as the reader forms it, run by run; nothing without --style.
 class StyleMeasure : public Measure {
  public:
   // A measure of the style as settings ask, or of nothing without settings.style.

@@ -18,21 +18,39 @@
 
 namespace {
 
-// The style of a text as the command line follows it, from its raw blocks of blockSize bytes, with
-// the analysis's tallies; checked against the reference on the way.
+// Hands tracker the text of bytes run after run as a reader of source blocks of blockSize bytes
+// forms it, as the command line does; calls after(run) after each run taken.
+template <typename After>
+void TakeFromReader(StyleTracker& tracker, const std::string& bytes, int blockSize,
+                    TextStats* stats, After after) {
+  struct Hearer {
+    StyleTracker& tracker;
+    After& after;
+  } hearer{tracker, after};
+  MemorySource source{bytes, blockSize};
+  TextReader reader;
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns(
+      [](void* context, const unsigned char* run, std::size_t count) {
+        auto& h = *static_cast<Hearer*>(context);
+        h.tracker.Take(run, count);
+        h.after(count);
+      },
+      &hearer);
+  if (stats != nullptr) {
+    EXPECT_EQ(AnalyzeText(reader, *stats), AnalyzeOk);
+  } else {
+    while (reader.Next() != kEndOfText) {
+    }
+  }
+}
+
+// The style of a text as the command line follows it, from the runs of a reader of blocks of
+// blockSize bytes, with the analysis's tallies; checked against the reference on the way.
 StyleResult StyleOf(const std::string& bytes, const StyleLimits& limits = {},
                     TextStats* stats = nullptr, int blockSize = kReaderBlockSize) {
   StyleTracker tracker(limits);
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(blockSize)) {
-    tracker.Take(data + at, std::min(bytes.size() - at, static_cast<std::size_t>(blockSize)));
-  }
-  if (stats != nullptr) {
-    MemorySource source{bytes, blockSize};
-    TextReader reader;
-    reader.OpenSource(MemorySource::Read, &source);
-    EXPECT_EQ(AnalyzeText(reader, *stats), AnalyzeOk);
-  }
+  TakeFromReader(tracker, bytes, blockSize, stats, [](std::size_t) {});
   StyleResult style = tracker.Finish();
   EXPECT_EQ(StyleDifference(style, ReferenceStyleOf(bytes, limits)), "");
   return style;
@@ -224,6 +242,27 @@ TEST(StyleReference, GeneratedTextsAgree) {
   }
 }
 
+// Where the reader's rules meet the pairs: a pair split by a CR or a block edge comes in a run of
+// its own, a lead byte that the text's end or a 0x1A cuts off is the last run's last byte.
+TEST(StyleReference, PairsAtTheEdgesOfRunsAgree) {
+  const std::string kanji = ShiftJis("漢字漢字漢字漢字");
+  const std::string cases[] = {
+      kanji + "\x8A",                                    // a lone lead ends the text
+      kanji + "\x8A\x1A" + kanji,                        // a 0x1A right after a lead
+      kanji + "\x8A\r\xBF" + kanji + "。",               // a CR between a lead and its trail
+      "\x82\r\r\xA0" + kanji + "\r\n\x89\r",             // CRs, then a lead before the end
+      std::string(kLongestRun - 1, 'a') + kanji + "。",  // a pair split by the longest run
+      "\x88\x9E\x88\x9F" + kanji + "\x88",               // the first kanji code, and a lead alone
+  };
+  for (const std::string& text : cases) {
+    for (const int blockSize : {1, 2, 3, 7, kReaderBlockSize}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "blocks of " << blockSize << ", " << text.size() << " bytes");
+      StyleOf(text, {3, 0, 3}, nullptr, blockSize);
+    }
+  }
+}
+
 // Generated texts mostly of letters, whose stretches the fast paths take many at a time: long
 // kanji runs around every limit, ー and 々 after each kind, and pairs that a block or a CR splits.
 TEST(StyleReference, LongStretchesOfLettersAgree) {
@@ -249,10 +288,11 @@ TEST(StyleReference, LongStretchesOfLettersAgree) {
   }
 }
 
-// What a locate hook is asked: places in text order, and at the end of every block the ordinal of
-// the next character, so that a hook that keeps what it may still be asked about keeps no more
-// than a block's worth, however long a kanji run goes on over the blocks. The hook places each
-// character by its ordinal alone, as the markup filter does, 1000 lines down.
+// What a locate hook is asked: places in text order, and the ordinal of the next character at the
+// end of a run at least once every kStyleLocateStride bytes, so that a hook that keeps what it may
+// still be asked about keeps no more than that much, however long a kanji run goes on over the
+// runs. The hook places each character by its ordinal alone, as the markup filter does, 1000 lines
+// down.
 struct LocateLog {
   std::vector<TextPosition> placeOf;  // by ordinal: the place of each character but line breaks
   std::int64_t asked = -1;            // the largest ordinal asked so far
@@ -269,16 +309,17 @@ struct LocateLog {
   }
 };
 
-TEST(StyleLocate, InTextOrderAndToldAtEveryBlockEnd) {
-  const char* const pieces[] = {"漢", "漢", "漢", "々", "あ", "ア", "a", "、", "。", "\n", "　"};
+TEST(StyleLocate, InTextOrderAndToldEveryStride) {
+  // Half the texts are one line, on which only the ends of runs tell the hook.
+  const char* const pieces[] = {"漢", "漢", "漢", "々", "あ", "ア", "a", "、", "。", "　", "\n"};
   std::mt19937 random(2026);
   for (int round = 0; round < 200; ++round) {
     std::string text;
     LocateLog log;
     TextPosition at{1, 1};
-    const int length = static_cast<int>(random() % 600);
+    const int length = static_cast<int>(random() % 6000);
     for (int i = 0; i < length; ++i) {
-      const std::string piece = pieces[random() % std::size(pieces)];
+      const std::string piece = pieces[random() % (std::size(pieces) - round % 2)];
       text += piece;
       if (piece == "\n") {
         at = TextPosition{at.line + 1, 1};
@@ -290,18 +331,20 @@ TEST(StyleLocate, InTextOrderAndToldAtEveryBlockEnd) {
     const std::string bytes = ShiftJis(text);
     const StyleLimits limits{static_cast<std::int32_t>(1 + random() % 30), 1,
                              static_cast<std::int32_t>(1 + random() % 20)};
-    const auto blockSize = static_cast<std::size_t>(1 + random() % 80);
+    const int blockSize = round % 3 == 0 ? kReaderBlockSize : static_cast<int>(1 + random() % 80);
     StyleTracker tracker(limits);
     tracker.SetLocate(LocateLog::Locate, &log);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t from = 0; from < bytes.size(); from += blockSize) {
-      tracker.Take(data + from, std::min(bytes.size() - from, blockSize));
-      ASSERT_EQ(log.asked, tracker.Ordinal()) << "round " << round << ", block at " << from;
-    }
+    std::size_t untold = 0;  // bytes taken since the hook was last told the next ordinal
+    bool told = true;
+    TakeFromReader(tracker, bytes, blockSize, nullptr, [&](std::size_t count) {
+      untold = log.asked == tracker.Ordinal() ? 0 : untold + count;
+      told = told && untold < kStyleLocateStride;
+    });
+    EXPECT_TRUE(told) << "round " << round;
     const StyleResult located = tracker.Finish();
     EXPECT_TRUE(log.inOrder) << "round " << round;
     // The places are the hook's, each asked with the ordinal of the place the text alone gives.
-    const StyleResult plain = StyleOf(bytes, limits, nullptr, static_cast<int>(blockSize));
+    const StyleResult plain = StyleOf(bytes, limits, nullptr, blockSize);
     const auto moved = [](std::vector<TextPosition> places) {
       for (TextPosition& place : places) place.line += 1000;
       return places;
