@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,10 +139,23 @@ TEST(TextReader, HearersGetTheTextInWholeCharacters) {
   cases.push_back({"lead-range runs longer than a run", leads, leads});
   cases.push_back({"a lone lead at the end", "ab\x82", "ab\x82"});
   cases.push_back({"a lone lead before 0x1A", x511 + "\x82\x1A", x511 + "\x82"});
-  for (const int blockSize : {kReaderBlockSize, kReaderBlockSize + 1}) {
+  // Carriage returns thick among pairs and at every place of the map's words.
+  std::mt19937 random(27);
+  for (int k = 0; k < 40; ++k) {
+    std::string content;
+    const std::size_t length = 1 + random() % 1600;
+    for (std::size_t i = 0; i < length; ++i)
+      content.push_back("ab\r\r\n\x82\xA0\x88"[random() % 8]);
+    std::string delivered;
+    for (const char b : content) {
+      if (b != '\r') delivered.push_back(b);
+    }
+    cases.push_back({"random bytes", content, delivered});
+  }
+  for (const int blockSize : {kReaderBlockSize, kReaderBlockSize + 1, 4096}) {
     for (const ReaderCase& c : cases) {
       MemorySource source{c.content, blockSize};
-      TextReader reader;
+      TextReader reader(blockSize);
       reader.OpenSource(MemorySource::Read, &source);
       std::vector<std::string> runs;
       reader.HearRuns(
