@@ -228,7 +228,7 @@ CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
         break;
       case ':':
         if (const MeasureOption* measureOption = MeasureOptionOf(optopt)) {
-          error = MissingValueError(*measureOption);
+          error = NeedsValueError(*measureOption);
         } else {
           error = OptionName(optopt) + " needs " + Needs(optopt);
         }

@@ -101,7 +101,7 @@ std::string MeasureOptionNeeds(const MeasureOption& option) {
   return "a number from " + std::to_string(option.low) + " to " + std::to_string(option.high);
 }
 
-std::string MissingValueError(const MeasureOption& option) {
+std::string NeedsValueError(const MeasureOption& option) {
   return OptionName(option) + " needs " + MeasureOptionNeeds(option);
 }
 
@@ -123,18 +123,39 @@ bool ReadNumber(const char* text, std::int32_t low, std::int32_t high, std::int3
 
 bool MeasureOptionReader::Read(const MeasureOption& option, const char* value, std::string& error) {
   MeasureSettings& settings = *settings_;
-  if (option.value == OptionValue::Required && value == nullptr) {
-    error = MissingValueError(option);
-    return false;
-  }
   if (option.value == OptionValue::None && value != nullptr) {
     error = TakesNoValueError(OptionName(option));
+    return false;
+  }
+  std::string bad;
+  // The switches, and --check, whose value may be left out.
+  switch (option.id) {
+    case MeasureOptionId::Aozora:
+      settings.aozora = true;
+      return true;
+    case MeasureOptionId::Style:
+      settings.style = true;
+      return true;
+    case MeasureOptionId::Check:
+      if (value == nullptr) {
+        settings.checks |= kAllCheckRules;
+      } else if (!ParseCheckList(value, settings.checks, bad)) {
+        error = "unknown rule " + QuoteName(bad) + " for --check";
+        return false;
+      }
+      return true;
+    default:
+      break;
+  }
+  // Every other option needs its value.
+  if (value == nullptr) {
+    error = NeedsValueError(option);
     return false;
   }
   CheckRule rule{};
   if (std::int32_t StyleLimits::*limit = StyleLimitOf(option.id)) {
     if (!ReadNumber(value, option.low, option.high, settings.styleLimits.*limit)) {
-      error = MissingValueError(option);
+      error = NeedsValueError(option);
       return false;
     }
     if (styleLimitGiven_ == nullptr) styleLimitGiven_ = &option;
@@ -142,13 +163,12 @@ bool MeasureOptionReader::Read(const MeasureOption& option, const char* value, s
   }
   if (std::int32_t CheckLimits::*limit = CheckLimitOf(option.id, rule)) {
     if (!ReadNumber(value, option.low, option.high, settings.checkLimits.*limit)) {
-      error = MissingValueError(option);
+      error = NeedsValueError(option);
       return false;
     }
     checkLimitsGiven_.push_back(&option);
     return true;
   }
-  std::string bad;
   switch (option.id) {
     case MeasureOptionId::From:
       if (!InputEncodingNamed(value, settings.from)) {
@@ -156,12 +176,9 @@ bool MeasureOptionReader::Read(const MeasureOption& option, const char* value, s
         return false;
       }
       return true;
-    case MeasureOptionId::Aozora:
-      settings.aozora = true;
-      return true;
     case MeasureOptionId::Manuscript:
       if (*value == '\0') {
-        error = MissingValueError(option);
+        error = NeedsValueError(option);
         return false;
       }
       if (pageGiven_) {
@@ -179,7 +196,7 @@ bool MeasureOptionReader::Read(const MeasureOption& option, const char* value, s
       return true;
     case MeasureOptionId::ManuscriptLimit:
       if (!ReadSize(value, settings.manuscriptLimit)) {
-        error = MissingValueError(option);
+        error = NeedsValueError(option);
         return false;
       }
       pageLimitGiven_ = true;
@@ -195,19 +212,8 @@ bool MeasureOptionReader::Read(const MeasureOption& option, const char* value, s
         return false;
       }
       return true;
-    case MeasureOptionId::Style:
-      settings.style = true;
-      return true;
-    case MeasureOptionId::Check:
-      if (value == nullptr) {
-        settings.checks |= kAllCheckRules;
-      } else if (!ParseCheckList(value, settings.checks, bad)) {
-        error = "unknown rule " + QuoteName(bad) + " for --check";
-        return false;
-      }
-      return true;
     default:
-      return true;  // the limits, read above
+      return true;  // the switches and the limits, read above
   }
 }
 

@@ -55,8 +55,8 @@ extern const std::size_t kMeasureOptionCount;
 // What an option's value must be, as an error tells it: "a number from 1 to 100", "utf-8 or sjis".
 std::string MeasureOptionNeeds(const MeasureOption& option);
 
-// The error for an option that needs a value and was given none: "--from needs ...".
-std::string MissingValueError(const MeasureOption& option);
+// The error for an option whose value is missing or refused: "--max-digits needs ...".
+std::string NeedsValueError(const MeasureOption& option);
 
 // The error for an option given a value it takes none of: "--style takes no value".
 std::string TakesNoValueError(const std::string& name);
