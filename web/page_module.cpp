@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "measure/codec.h"
-#include "report/checks_measure.h"
 #include "report/measure_list.h"
 #include "report/measure_options.h"
 #include "report/render.h"
