@@ -157,8 +157,6 @@ inline Mask Below(Mask m) { return (m & (0 - m)) - 1; }
 // The bits above the lowest set bit of m, none when m is 0.
 inline Mask Above(Mask m) { return m == 0 ? 0 : ~((m & (0 - m)) | ((m & (0 - m)) - 1)); }
 
-constexpr Mask kOddBits = 0xAAAAAAAAAAAAAAAAULL;
-
 // The analysis of the mask stage: the state of an analysis, with what the
 // masks carry from one block to the next; Lanes classifies the bytes.
 template <class Lanes>
@@ -212,14 +210,8 @@ class MaskAnalysis {
       }
       Mask valid = left >= 64 ? ~Mask{0} : (Mask{1} << left) - 1;
 
-      // Stage 1: the bytes that begin a character. In a row of possible leads
-      // that begins a character, the bytes at an even distance from its first
-      // are leads; adding the first bit of each row that begins at an odd
-      // place clears those rows, which tells them apart.
-      const Mask candidates = m.lead & valid & ~trailFirst;
-      const Mask rowStarts = candidates & ~(candidates << 1);
-      const Mask oddRows = candidates & ~(candidates + (rowStarts & kOddBits));
-      Mask leads = candidates & ~(kOddBits ^ oddRows);
+      // Stage 1: the bytes that begin a character, from the leads of the pairs.
+      Mask leads = PairLeads(m.lead & valid & ~trailFirst);
       const Mask trails = (leads << 1) | trailFirst;
       Mask starts = valid & ~trails;
       // The classes of each part: that of the bytes of one character only where there is one.

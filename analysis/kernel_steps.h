@@ -527,32 +527,21 @@ struct PaperByteMasks {
   std::uint64_t digit = 0;      // 0-9
 };
 
-constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
+// The bits of the odd bytes of 64.
+constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAULL;
 
-// The second bytes of pairs among 64 bytes whose lead-range bytes are lead, when the first of
-// them is a second byte exactly if trailIn; trailIn becomes whether the first of the next 64 is.
+// The bytes that lead a pair among 64 bytes (bit i for byte i), from candidates: the bytes in the
+// lead range, less byte 0 when it is the second byte of a pair begun before them.
 //
-// A byte after a byte outside the lead range always begins a character. In a
-// run of lead-range bytes that begins a character, the bytes at even
-// distances from the run's first begin pairs and those at odd distances, the
-// byte after the run included, are their second bytes. Adding a run's first
-// bit to the run carries to the byte after it; done separately for the runs
-// that begin at even and at odd bits, it marks every run with its end, and the
-// bits of the right parity within are the second bytes.
-inline std::uint64_t SecondBytes(std::uint64_t lead, bool& trailIn) {
-  const std::uint64_t in = trailIn ? 1 : 0;
-  const std::uint64_t leads = lead & ~in;  // a second byte at bit 0 begins no pair
-  const std::uint64_t starts = leads & ~(leads << 1);
-  const std::uint64_t evenStarts = starts & kEvenBits;
-  const std::uint64_t oddStarts = starts & ~kEvenBits;
-  const std::uint64_t evenCarried = leads + evenStarts;
-  const std::uint64_t oddCarried = leads + oddStarts;
-  const std::uint64_t evenRuns = ((leads & ~evenCarried) | (evenCarried & ~leads)) & ~evenStarts;
-  const std::uint64_t oddRuns = ((leads & ~oddCarried) | (oddCarried & ~leads)) & ~oddStarts;
-  const std::uint64_t seconds = (evenRuns & ~kEvenBits) | (oddRuns & kEvenBits) | in;
-  // The last byte begins a pair when it is a lead-range byte that is no second byte.
-  trailIn = ((leads & ~seconds) >> 63) != 0;
-  return seconds;
+// A byte outside the lead range always ends a character, alone or as a second
+// byte, so a row of candidates begins a character, and in it the bytes at an
+// even distance from its first lead pairs. Adding the first bit of each row
+// that begins at an odd byte carries through that row and clears it, which
+// tells the rows of the two parities apart.
+inline std::uint64_t PairLeads(std::uint64_t candidates) {
+  const std::uint64_t rowStarts = candidates & ~(candidates << 1);
+  const std::uint64_t oddRows = candidates & ~(candidates + (rowStarts & kOddBits));
+  return candidates & ~(kOddBits ^ oddRows);
 }
 
 // AnalysisKernel::paperMasks, with the masks of each 64 bytes from Classify(bytes).
@@ -565,7 +554,10 @@ void PaperMasksOf(const unsigned char* chunk, int bytes, bool& digitBefore, std:
     const PaperByteMasks m = Classify(chunk + std::ptrdiff_t{64} * w);
     const std::uint64_t valid =
         bytes - 64 * w >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes - 64 * w)) - 1;
-    const std::uint64_t s = ~SecondBytes(m.lead, trailIn) & valid;
+    const std::uint64_t in = trailIn ? 1 : 0;  // byte 0 is the second byte of a pair
+    const std::uint64_t leads = PairLeads(m.lead & ~in);
+    trailIn = (leads >> 63) != 0;
+    const std::uint64_t s = ~((leads << 1) | in) & valid;
     const std::uint64_t digits = m.digit & s;
     const std::uint64_t laterDigits = digits & ((digits << 1) | (digitBefore ? 1 : 0));
     digitBefore = (digits >> 63) != 0;

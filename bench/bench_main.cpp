@@ -28,7 +28,6 @@
 // veltoma-bench --write PATH [--mib N] only writes the generated prose.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +47,7 @@
 #include "analysis/text_reader.h"
 #include "analysis/text_stats.h"
 #include "bench/bench_numbers.h"
+#include "bench/cost_bench.h"
 #include "bench/prose.h"
 #include "report/measure_list.h"
 
@@ -59,13 +59,6 @@ constexpr double kMaxToIconv = 0.3;
 // text, padded with blanks to width columns (ASCII only).
 std::string Pad(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-std::int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
 // The seconds that the command takes, its output and errors to /dev/null; -1 when it fails.

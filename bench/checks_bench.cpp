@@ -6,7 +6,6 @@
 // first alternating, with the files in the page cache, and takes the median of the rounds for
 // each. With --target the exit status tells whether --check stayed within 1.5 times the time
 // without on every file.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,16 +19,6 @@ namespace {
 
 constexpr double kMaxRatio = 1.5;
 
-void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-// The seconds that one measurement takes with options, or -1 when it failed.
-double Time(const MeasureSettings& options, const std::string& path) {
-  const auto start = std::chrono::steady_clock::now();
-  const FileReport report = MeasureReport(options, path);
-  if (report.input.result != AnalyzeOk) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Times --check against none on one file; whether it stayed within kMaxRatio.
 bool Compare(const std::string& path, int repeat) {
   MeasureSettings without;
@@ -40,7 +29,8 @@ bool Compare(const std::string& path, int repeat) {
   double plain = 0;
   double checked = 0;
   if (!AlternatingMedians(
-          repeat, [&](bool on) { return Time(on ? with : without, path); }, plain, checked)) {
+          repeat, [&](bool on) { return TimeMeasurements(on ? with : without, path, 1); }, plain,
+          checked)) {
     Print("veltoma-checks-bench: " + path + " could not be measured");
     return false;
   }

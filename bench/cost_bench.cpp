@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "bench/bench_numbers.h"
 #include "bench/prose.h"
+#include "report/measure_list.h"
 
 namespace {
 
@@ -98,4 +100,13 @@ bool AlternatingMedians(int repeat, const std::function<double(bool with)>& time
   without = Median(plain);
   with = Median(option);
   return true;
+}
+
+double TimeMeasurements(const MeasureSettings& settings, const std::string& path, int times) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < times; ++i) {
+    const FileReport report = MeasureReport(settings, path);
+    if (report.input.result != AnalyzeOk) return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "report/measure_base.h"
+
 // The options every cost benchmark takes: --mib N, --repeat N, --check.
 struct CostBenchOptions {
   int mib = 16;        // the size of the large prose and of the ASCII text, in MiB
@@ -25,6 +27,10 @@ struct CostBenchTexts {
 // [--mib N] [--repeat N] [--check]", then what) for an option it does not know, or the failure.
 int SetUpCostBench(int argc, char** argv, const char* name, const char* what,
                    const std::string& dir, CostBenchOptions& options, CostBenchTexts& texts);
+
+// The seconds that times measurements of the file at path with settings take, or -1 when one
+// failed.
+double TimeMeasurements(const MeasureSettings& settings, const std::string& path, int times);
 
 // The size of the file at path, or -1 when it cannot be read.
 std::int64_t FileSize(const std::string& path);

@@ -10,7 +10,6 @@
 // keeps its best round, so that a noisy machine slows all three alike. With
 // --check the exit status tells whether auto stayed within 5 % of sjis.
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "analysis/text_stats.h"
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr double kMaxRatio = 1.05;
-
-void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
 // One way of reading the file; false when the analysis failed.
 enum class Way { AnalyzeFile, Sjis, Auto };

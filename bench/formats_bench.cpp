@@ -8,8 +8,6 @@
 // the rounds for each. With --check the exit status tells whether three formats
 // stayed within 1.5 times the time without.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,18 +18,6 @@
 namespace {
 
 constexpr double kMaxRatio = 1.5;
-
-void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-// The seconds that times measurements take with options, or -1 when one failed.
-double Time(const MeasureSettings& options, const std::string& path, int times) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < times; ++i) {
-    const FileReport report = MeasureReport(options, path);
-    if (report.input.result != AnalyzeOk) return -1;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Times three formats against none on one file; whether they stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat,
@@ -49,8 +35,8 @@ bool Compare(const std::string& path, int times, int repeat,
   double plain = 0;
   double formats = 0;
   if (!AlternatingMedians(
-          repeat, [&](bool three) { return Time(three ? with : without, path, times); }, plain,
-          formats)) {
+          repeat, [&](bool three) { return TimeMeasurements(three ? with : without, path, times); },
+          plain, formats)) {
     Print("veltoma-formats-bench: " + path + " could not be measured");
     return false;
   }

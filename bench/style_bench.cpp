@@ -5,8 +5,6 @@
 // English in ASCII), each with MeasureFile without --style and with it, round after round in
 // turn with the files in the page cache, and takes the median of the rounds for each. With
 // --check the exit status tells whether --style stayed within twice the time without.
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "bench/bench_numbers.h"
@@ -16,18 +14,6 @@
 namespace {
 
 constexpr double kMaxRatio = 2.0;
-
-void Print(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
-
-// The seconds that times measurements take with options, or -1 when one failed.
-double Time(const MeasureSettings& options, const std::string& path, int times) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < times; ++i) {
-    const FileReport report = MeasureReport(options, path);
-    if (report.input.result != AnalyzeOk) return -1;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Times --style against none on one file; whether it stayed within kMaxRatio.
 bool Compare(const std::string& path, int times, int repeat) {
@@ -39,8 +25,9 @@ bool Compare(const std::string& path, int times, int repeat) {
   double plain = 0;
   double style = 0;
   if (!AlternatingMedians(
-          repeat, [&](bool styled) { return Time(styled ? with : without, path, times); }, plain,
-          style)) {
+          repeat,
+          [&](bool styled) { return TimeMeasurements(styled ? with : without, path, times); },
+          plain, style)) {
     Print("veltoma-style-bench: " + path + " could not be measured");
     return false;
   }

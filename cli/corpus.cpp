@@ -84,31 +84,44 @@ struct Work {
   size_t filesFinished = 0;                     // the files measured so far
 };
 
+// The report of an entry at path that could not be measured, with result and the system's code.
+FileReport FailedReport(const CliOptions& options, const std::string& path, AnalyzeResult result,
+                        int systemError) {
+  MeasuredInput input;
+  input.path = path;
+  input.result = result;
+  input.failure = AnalysisFailure(result, false, systemError);
+  return ReportOf(options, std::move(input));
+}
+
 // The report of one entry and its output; a file that runs out of memory is a report of that.
 Finished MeasureEntry(const CliOptions& options, const CorpusEntry& entry,
                       const CorpusRender& render, std::atomic<std::int64_t>& bytesRead) {
   Finished done;
   try {
-    if (entry.systemError == 0) {
-      done.report = MeasureReport(options, entry.path, &bytesRead);
-    } else {
-      MeasuredInput input;
-      input.path = entry.path;
-      input.result = AnalyzeCannotOpen;
-      input.failure = AnalysisFailure(AnalyzeCannotOpen, false, entry.systemError);
-      done.report = ReportOf(options, std::move(input));
-    }
+    done.report = entry.systemError == 0
+                      ? MeasureReport(options, entry.path, &bytesRead)
+                      : FailedReport(options, entry.path, AnalyzeCannotOpen, entry.systemError);
     done.text = render(done.report);
   } catch (const std::bad_alloc&) {
     done = Finished{};
-    MeasuredInput input;
-    input.path = entry.path;
-    input.result = AnalyzeOutOfMemory;
-    input.failure = AnalysisFailure(AnalyzeOutOfMemory, false, 0);
-    done.report = ReportOf(options, std::move(input));
+    done.report = FailedReport(options, entry.path, AnalyzeOutOfMemory, 0);
     done.text = render(done.report);
   }
   return done;
+}
+
+// Takes the next entry while lock holds the work's mutex: measures it with the mutex released
+// and puts its report in the window; the entry's index.
+size_t TakeEntry(const CliOptions& options, const std::vector<CorpusEntry>& entries,
+                 const CorpusRender& render, Work& work, std::unique_lock<std::mutex>& lock) {
+  const size_t i = work.next++;
+  lock.unlock();
+  Finished done = MeasureEntry(options, entries[i], render, work.bytesRead);
+  lock.lock();
+  ++work.filesFinished;
+  work.window[i % work.window.size()] = std::move(done);
+  return i;
 }
 
 void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
@@ -125,13 +138,9 @@ void Worker(const CliOptions& options, const std::vector<CorpusEntry>& entries,
       --work.waitingForRoom;
     }
     if (work.stop || work.next >= entries.size()) return;
-    const size_t i = work.next++;
-    lock.unlock();
-    Finished done = MeasureEntry(options, entries[i], render, work.bytesRead);
-    lock.lock();
-    ++work.filesFinished;
-    work.window[i % work.window.size()] = std::move(done);
-    if (work.waitingFor == i) work.finished.notify_one();
+    if (work.waitingFor == TakeEntry(options, entries, render, work, lock)) {
+      work.finished.notify_one();
+    }
   }
 }
 
@@ -242,12 +251,7 @@ CorpusTotals MeasureAll(const CliOptions& options, const std::vector<CorpusEntry
     std::unique_lock<std::mutex> lock(work.mutex);
     if (!slot.has_value() && workers.Count() == 0 && !workers.Grow()) {
       // No thread could be started: this thread measures the entry itself.
-      const size_t mine = work.next++;
-      lock.unlock();
-      Finished done = MeasureEntry(options, entries[mine], render, work.bytesRead);
-      lock.lock();
-      ++work.filesFinished;
-      work.window[mine % work.window.size()] = std::move(done);
+      TakeEntry(options, entries, render, work, lock);
     }
     while (!slot.has_value()) {
       // The report is not ready while entries wait: one worker more, if there may be one.

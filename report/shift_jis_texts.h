@@ -1,5 +1,5 @@
-// Every Japanese text of the results table, in one place; the window's own
-// texts (its button, dialog and boxes) are in ui/window_texts.h, spelled alike.
+// Every Japanese text of the program, in one place: the results table's, and the window's own
+// (its button, its dialog's title and its boxes), which the page shows too.
 //
 // Each text is written twice: as the Shift_JIS (code page 932) bytes that the
 // program stores, draws and passes to the ANSI Win32 operations, spelled as
@@ -10,8 +10,8 @@
 #pragma once
 
 // XX(name, Shift_JIS bytes, UTF-8 spelling) for every text: the fifteen
-// labels of the table, and the Japanese pieces of the value rows and of the
-// bracket warning, and the heading of the sums of many texts.
+// labels of the table, the Japanese pieces of the value rows and of the
+// bracket warning, the heading of the sums of many texts, and the window's.
 // clang-format off
 #define VELTOMA_SHIFT_JIS_TEXTS(XX) \
   XX(kLabelTotal, "\221\123\225\266\216\232\220\224\201\151\203\130\203\171\201\133\203\130,\211\374\215\163\217\234\202\255\201\152:", "全文字数（スペース,改行除く）:") \
@@ -38,6 +38,11 @@
   XX(kBracketsMore, "\214\302\221\275\202\242\202\305\202\267", "個多いです") \
   XX(kBracketsFewer, "\214\302\217\255\202\310\202\242\202\305\202\267", "個少ないです") \
   XX(kTotalHeading, "\215\207\214\166", "合計") \
+  XX(kButtonText, "\212\112\202\255", "開く") \
+  XX(kDialogTitle, "\203\164\203\100\203\103\203\213\202\360\212\112\202\255", "ファイルを開く") \
+  XX(kNotOneFileMessage, "\225\241\220\224\202\314\203\164\203\100\203\103\203\213\202\360\216\167\222\350\202\265\202\304\202\334\202\271\202\361\202\251\201\110", "複数のファイルを指定してませんか？") \
+  XX(kReadErrorMessage, "\223\307\202\335\215\236\202\335\203\107\203\211\201\133", "読み込みエラー") \
+  XX(kFinishedMessage, "\211\360\220\315\217\111\227\271", "解析終了") \
   /* end of the texts */
 // clang-format on
 

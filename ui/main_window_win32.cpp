@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "report/result_format.h"
+#include "report/shift_jis_texts.h"
 #include "ui/result_grid_win32.h"
-#include "ui/window_texts.h"
 
 TextStats textStats;
 TextStats shownStats;

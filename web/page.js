@@ -344,37 +344,13 @@
     return fragment;
   }
 
-  // The checks' block of the table (表記と作法), each rule's places as links that select the
-  // characters each spans, in place of its first ten.
-  function showChecks(report, details) {
-    const block = $('[data-shown="checks"]');
+  // A block of the table drawn from its lines in the details: each line a paragraph, the lines of
+  // places (indented) left out, and after each line that counts places (…箇所) its next list of
+  // places as links that select the characters each spans, in place of its first ten.
+  function showBlock(block, text, lists) {
     block.replaceChildren();
-    if (!report.checks) return;
-    const rules = Object.keys(report.checks);
-    let rule = 0;
-    for (const line of details.checks.split("\n")) {
-      if (line === "" || line.startsWith("  ")) continue;  // the places, shown as links below
-      const p = document.createElement("p");
-      p.textContent = line;
-      block.append(p);
-      if (/箇所$/.test(line) && rule < rules.length) {
-        const places = (details.checkPlaces[rules[rule]] ?? []).map(([l, c, length]) => [l, c, "", length]);
-        block.append(placeList(places, line.replace(/:.*$/, ""), "span"));
-        ++rule;
-      }
-    }
-  }
-
-  // The style's block of the table, each list of places as links in place of its first ten.
-  function showStyle(report, details) {
-    const block = $('[data-shown="style"]');
-    block.replaceChildren();
-    if (!report.style) return;
-    // The places with the characters each spans, from the details.
-    const lists = ["long_sentences", "comma_heavy", "kanji_runs"].map((name) =>
-      (details.stylePlaces[name] ?? []).map(([l, c, length]) => [l, c, "", length]));
     let list = 0;
-    for (const line of details.style.split("\n")) {
+    for (const line of text.split("\n")) {
       if (line === "" || line.startsWith("  ")) continue;  // the places, shown as links below
       const p = document.createElement("p");
       p.textContent = line;
@@ -384,6 +360,34 @@
         ++list;
       }
     }
+  }
+
+  // The places of one list of the details, each with the characters it spans.
+  function spans(places) {
+    return (places ?? []).map(([l, c, length]) => [l, c, "", length]);
+  }
+
+  // The checks' block of the table (表記と作法), a list of places for each rule.
+  function showChecks(report, details) {
+    const block = $('[data-shown="checks"]');
+    if (!report.checks) {
+      block.replaceChildren();
+      return;
+    }
+    const lists = Object.keys(report.checks).map((rule) => spans(details.checkPlaces[rule]));
+    showBlock(block, details.checks, lists);
+  }
+
+  // The style's block of the table: the long sentences, the comma-heavy ones and the kanji runs.
+  function showStyle(report, details) {
+    const block = $('[data-shown="style"]');
+    if (!report.style) {
+      block.replaceChildren();
+      return;
+    }
+    const lists = ["long_sentences", "comma_heavy", "kanji_runs"].map((name) =>
+      spans(details.stylePlaces[name]));
+    showBlock(block, details.style, lists);
   }
 
   function showPlaces(report) {

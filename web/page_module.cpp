@@ -15,7 +15,7 @@
 #include "report/measure_options.h"
 #include "report/render.h"
 #include "report/result_grid.h"
-#include "ui/window_texts.h"
+#include "report/shift_jis_texts.h"
 #include "web/page_sink.h"
 
 namespace {
