@@ -27,8 +27,9 @@ struct CliOptions : MeasureSettings {
 // What the command line asks the program to do.
 enum class CliAction { Measure, Help, Version, UsageError };
 
-// Reads the arguments into options, with getopt_long, from the first each time it is called;
-// for UsageError, error says what is wrong in one line.
+// Reads the arguments into options, with getopt_long, from the first each time it is called,
+// the measures' options through MeasureOptionReader (report/measure_options.h); for UsageError,
+// error says what is wrong in one line.
 CliAction ParseArguments(int argc, const char* const* argv, CliOptions& options,
                          std::string& error);
 

@@ -58,16 +58,6 @@ void WatchSignals() {
   (void)installed;
 }
 
-// A size as --manuscript-limit takes it: "512 MiB", "3 KiB", "1000 bytes".
-std::string SizeText(std::uint64_t bytes) {
-  static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
-  for (int u = 0; u < 3; ++u) {
-    const std::uint64_t unit = std::uint64_t{1} << (10 * (3 - u));
-    if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + kUnits[u];
-  }
-  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
 // Where a page at path ends up: the file that path's symbolic links lead to, else path.
 std::string FinalTarget(const std::string& path) {
   namespace fs = std::filesystem;
@@ -226,8 +216,6 @@ void PageFile::Write(const char* text, size_t length) {
   }
   written_ += fits;
   if (passes) {
-    error_ = (direct_ ? "the page is cut at its limit of " : "the page passes its limit of ") +
-             SizeText(limit_) + (direct_ ? "" : " and is not written") +
-             " (--manuscript-limit=SIZE raises it)";
+    error_ = PageLimitError(limit_, direct_);
   }
 }

@@ -10,11 +10,11 @@
 #include "analysis/papers.h"
 #include "analysis/shift_jis_chars.h"
 #include "analysis/style_stats.h"
-#include "cli/options.h"
 #include "measure/codec.h"
 #include "report/brackets_measure.h"
 #include "report/checks_measure.h"
 #include "report/measure_list.h"
+#include "report/measure_options.h"
 #include "report/papers_measure.h"
 #include "report/render.h"
 #include "report/sheets_measure.h"
@@ -216,9 +216,10 @@ void AddStylePlaces(const std::string& text, const StyleResult& style, MeasuredT
   }
 }
 
-// The command line's options for settings; false, with error in its words, when it refuses them.
-bool OptionsFor(const EditorSettings& settings, CliOptions& options, std::string& error) {
-  std::vector<std::string> args{"veltoma-lsp", "--json", "--from=utf-8"};
+// The measures' settings for the editor's; false, with error as the command line words it, when
+// they are refused.
+bool OptionsFor(const EditorSettings& settings, MeasureSettings& options, std::string& error) {
+  std::vector<std::string> args{"--from=utf-8"};
   if (settings.style) {
     args.emplace_back("--style");
     if (settings.maxSentence) args.push_back("--max-sentence=" + *settings.maxSentence);
@@ -245,19 +246,9 @@ bool OptionsFor(const EditorSettings& settings, CliOptions& options, std::string
   }
   for (const std::string& format : settings.formats) args.push_back("--format=" + format);
   if (settings.aozora) args.emplace_back("--aozora");
-  args.emplace_back("-");
-  std::vector<const char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  CliOptions parsed;
-  if (ParseArguments(static_cast<int>(args.size()), argv.data(), parsed, error) !=
-      CliAction::Measure) {
-    if (error.empty()) error = "not a measure";
-    return false;
-  }
-  parsed.inputs.clear();
-  options = parsed;
+  MeasureSettings read;
+  if (!ReadMeasureArguments(args, read, error)) return false;
+  options = read;
   return true;
 }
 
@@ -312,7 +303,7 @@ std::int64_t BracketCodePoint(int code) {
 }  // namespace
 
 bool CheckSettings(const EditorSettings& settings, std::string& error) {
-  CliOptions ignored;
+  MeasureSettings ignored;
   if (!OptionsFor(settings, ignored, error)) return false;
   EditorSettings check = settings;
   check.style = true;  // a limit is checked as --style and --check take it
@@ -323,7 +314,7 @@ bool CheckSettings(const EditorSettings& settings, std::string& error) {
 MeasuredText MeasureUtf8Text(const std::string& text, const EditorSettings& settings,
                              const std::string& file) {
   MeasuredText out;
-  CliOptions measured;
+  MeasureSettings measured;
   std::string error;
   if (!OptionsFor(settings, measured, error)) return out;  // CheckSettings refused them
   out.maxSentence = measured.styleLimits.sentence;

@@ -228,6 +228,21 @@ std::string ShownName(const std::string& input) {
 
 }  // namespace
 
+std::string PageLimitError(std::uint64_t limit, bool cut) {
+  // The limit as --manuscript-limit takes it: "512 MiB", "3 KiB", "1000 bytes".
+  static const char* const kUnits[] = {"GiB", "MiB", "KiB"};
+  std::string size = std::to_string(limit) + (limit == 1 ? " byte" : " bytes");
+  for (int u = 0; u < 3; ++u) {
+    const std::uint64_t unit = std::uint64_t{1} << (10 * (3 - u));
+    if (limit >= unit && limit % unit == 0) {
+      size = std::to_string(limit / unit) + " " + kUnits[u];
+      break;
+    }
+  }
+  return (cut ? "the page is cut at its limit of " : "the page passes its limit of ") + size +
+         (cut ? "" : " and is not written") + " (--manuscript-limit=SIZE raises it)";
+}
+
 ManuscriptPage::ManuscriptPage(std::unique_ptr<PageSink> sink) : sink_(std::move(sink)) {}
 
 ManuscriptPage::~ManuscriptPage() { Discard(); }

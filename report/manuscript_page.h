@@ -23,7 +23,8 @@
 #include "measure/codec.h"
 
 // Where the bytes of a manuscript page go: the command line gives a file of its own
-// (cli/page_file.h), which keeps the page whole or not at all.
+// (cli/page_file.h), which keeps the page whole or not at all; the page's module one of its own
+// in the browser's file system (web/page_sink.h).
 class PageSink {
  public:
   virtual ~PageSink() = default;
@@ -44,6 +45,10 @@ class PageSink {
   // Why the page could not be opened or written; "" when it could.
   virtual const std::string& Error() const = 0;
 };
+
+// Why a page stopped at its limit of --manuscript-limit: cut there when it was written directly
+// (a stream, a FIFO, a device), else not written at all.
+std::string PageLimitError(std::uint64_t limit, bool cut);
 
 // One manuscript page being drawn into a PageSink.
 class ManuscriptPage {

@@ -3,18 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "measure/codec.h"
+#include "report/measure_list.h"
+#include "report/measure_options.h"
 #include "report/render.h"
 #include "report/result_grid.h"
 #include "report/shift_jis_texts.h"
+#include "web/page_sink.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ bool ReadAsStandardInput(const char* path) {
 }  // namespace
 
 const char* veltoma_measure(const char* name, int typed, int page, const char* options) {
-  std::vector<std::string> args = {"veltoma-cli", "--json"};
+  std::vector<std::string> args;
   if (typed != 0) args.emplace_back("--from=utf-8");
   if (page != 0) args.push_back(std::string("--manuscript=") + kPagePath);
   for (const char* line = options; *line != '\0';) {
@@ -46,24 +48,23 @@ const char* veltoma_measure(const char* name, int typed, int page, const char* o
     if (end != line) args.emplace_back(line, end);
     line = *end == '\n' ? end + 1 : end;
   }
-  args.emplace_back("--");
-  args.emplace_back(typed != 0 ? "-" : name);
-  std::vector<const char*> argv;
-  argv.reserve(args.size());
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  CliOptions parsed;
+  MeasureSettings settings;
   std::string error;
+  const bool taken = ReadMeasureArguments(args, settings, error);
+  // The page goes to the module's file system, bounded by --manuscript-limit.
+  settings.pageSink = [limit = settings.manuscriptLimit]() -> std::unique_ptr<PageSink> {
+    return std::make_unique<BrowserPageFile>(limit);
+  };
   nlohmann::json shown = {{"message", ""}};
   report.clear();
-  if (ParseArguments(static_cast<int>(argv.size()), argv.data(), parsed, error) !=
-      CliAction::Measure) {
+  if (!taken) {
     shown["message"] = error;
     for (const auto& measure : MakeMeasures(MeasureSettings{})) measure->Details(shown);
   } else if (typed != 0 && !ReadAsStandardInput(name)) {
     shown["message"] = ShiftJisToUtf8(kReadErrorMessage);
     for (const auto& measure : MakeMeasures(MeasureSettings{})) measure->Details(shown);
   } else {
-    const FileReport measured = MeasureReport(parsed, parsed.inputs[0].path);
+    const FileReport measured = MeasureReport(settings, typed != 0 ? "-" : name);
     report = RenderJson(measured);
     if (measured.input.result != AnalyzeOk) {
       shown["message"] =

@@ -7,7 +7,8 @@ extern "C" {
 // Measures the file `name` of the working folder (read with --from=auto), or, when typed is not
 // 0, the text typed into the page, kept in the file `name` and read as standard input with
 // --from=utf-8; with page, as --manuscript=/out/page.html too; with the command line's options
-// in `options`, one a line (--aozora, --format=..., --style...), read by its own parser. The
+// in `options`, one a line, each written out whole (--aozora, --format=..., --style...), read as
+// the command line reads the measures' options. The
 // report as `veltoma-cli --json` writes it, without the line end; "" when the options are
 // refused (the details tell why). Valid until the next call.
 const char* veltoma_measure(const char* name, int typed, int page, const char* options);

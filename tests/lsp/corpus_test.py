@@ -6,23 +6,14 @@ folder holds no text.
 """
 
 import glob
-import json
 import os
 import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lsp_client import Client, index_of, position_of  # noqa: E402
+from lsp_client import (Client, cli_line, expected_places, index_of,  # noqa: E402
+                        utf8_of_shift_jis)
 
-RULES = [("lone-bracket", ("brackets", "unopened")), ("lone-bracket", ("brackets", "unclosed")),
-         ("long-sentence", ("style", "long_sentences")), ("comma-heavy", ("style", "comma_heavy")),
-         ("kanji-run", ("style", "kanji_runs"))] + [
-             (rule, ("checks", rule)) for rule in (
-                 "indent", "punct-before-close", "space-after-mark", "odd-ellipsis", "odd-dash",
-                 "doubled-punct", "interpunct-run", "choonpu-run", "minus", "long-numeral",
-                 "same-endings", "mixed-forms")]
 TERMINATORS = "。．？！」｡｣!?"
 COMMAS = "、，､,"
 
@@ -32,18 +23,11 @@ def figure(message):
 
 
 def check_text(lsp, cli, path, unit):
-    raw = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8", path], capture_output=True,
-                         check=True).stdout.decode("utf-8")
+    raw = utf8_of_shift_jis(path)
     parts = raw.split("\r\n")
     text = "".join(p + ("\r" if i % 3 == 2 else "\r\n") for i, p in enumerate(parts[:-1]))
     text += parts[-1]
-    with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
-        f.write(text.replace("\r\n", "\n").replace("\r", "\n").encode("utf-8"))
-    try:
-        line = json.loads(subprocess.run([cli, "--json", "--style", "--check", "--from=utf-8", f.name],
-                                         capture_output=True, check=True).stdout)
-    finally:
-        os.unlink(f.name)
+    line = cli_line(cli, text.replace("\r\n", "\n").replace("\r", "\n"))
     client = Client(lsp, timeout=60)
     try:
         client.initialize(capabilities={"general": {"positionEncodings": [unit]}})
@@ -52,10 +36,7 @@ def check_text(lsp, cli, path, unit):
     finally:
         client.kill()
 
-    expected = []
-    for code, (group, name) in RULES:
-        for ln, col, *_ in line[group][name]:
-            expected.append((code, position_of(text, ln, col, unit)))
+    expected = expected_places(line, text, unit)
     got = [(d["code"], d["range"]["start"]) for d in diagnostics]
     key = lambda e: (e[0], e[1]["line"], e[1]["character"])  # noqa: E731
     if sorted(got, key=key) != sorted(expected, key=key):

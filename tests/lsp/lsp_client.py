@@ -4,7 +4,17 @@ import json
 import os
 import select
 import subprocess
+import tempfile
 import time
+
+# Each diagnostic's code, and where veltoma-cli's JSON line lists the places of its rule.
+RULES = [("lone-bracket", ("brackets", "unopened")), ("lone-bracket", ("brackets", "unclosed")),
+         ("long-sentence", ("style", "long_sentences")), ("comma-heavy", ("style", "comma_heavy")),
+         ("kanji-run", ("style", "kanji_runs"))] + [
+             (rule, ("checks", rule)) for rule in (
+                 "indent", "punct-before-close", "space-after-mark", "odd-ellipsis", "odd-dash",
+                 "doubled-punct", "interpunct-run", "choonpu-run", "minus", "long-numeral",
+                 "same-endings", "mixed-forms")]
 
 
 class Client:
@@ -215,3 +225,26 @@ def position_of(text, line, column, unit):
     """The protocol position of the character at line and column from 1 in Unicode scalars."""
     return {"line": line - 1,
             "character": units(line_index(text).lines[line - 1][:column - 1], unit)}
+
+
+def utf8_of_shift_jis(path):
+    """A real Shift_JIS text as a str, its line ends as they are."""
+    return subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8", path], capture_output=True,
+                          check=True).stdout.decode("utf-8")
+
+
+def cli_line(cli, text, *args):
+    """veltoma-cli --json --style --check --from=utf-8 ARGS... on text (a str, LF line ends)."""
+    with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
+        f.write(text.encode("utf-8"))
+    try:
+        return json.loads(subprocess.run([cli, "--json", "--style", "--check", "--from=utf-8",
+                                          *args, f.name], capture_output=True, check=True).stdout)
+    finally:
+        os.unlink(f.name)
+
+
+def expected_places(line, text, unit):
+    """Each place of veltoma-cli's line on text as (code, protocol position), in RULES' order."""
+    return [(code, position_of(text, ln, col, unit)) for code, (group, name) in RULES
+            for ln, col, *_ in line[group][name]]

@@ -12,15 +12,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lsp_client import position_of  # noqa: E402
-
-RULES = [("lone-bracket", ("brackets", "unopened")), ("lone-bracket", ("brackets", "unclosed")),
-         ("long-sentence", ("style", "long_sentences")), ("comma-heavy", ("style", "comma_heavy")),
-         ("kanji-run", ("style", "kanji_runs"))] + [
-             (rule, ("checks", rule)) for rule in (
-                 "indent", "punct-before-close", "space-after-mark", "odd-ellipsis", "odd-dash",
-                 "doubled-punct", "interpunct-run", "choonpu-run", "minus", "long-numeral",
-                 "same-endings", "mixed-forms")]
+from lsp_client import cli_line, expected_places, utf8_of_shift_jis  # noqa: E402
 
 
 def main():
@@ -33,8 +25,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         text_path = os.path.join(work, "outo.txt")
         with open(text_path, "wb") as f:
-            f.write(subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8", source],
-                                   capture_output=True, check=True).stdout.replace(b"\r\n", b"\n"))
+            f.write(utf8_of_shift_jis(source).replace("\r\n", "\n").encode("utf-8"))
         out_path = os.path.join(work, "seen.json")
         env = dict(os.environ, VELTOMA_LSP=lsp, VELTOMA_INPUT=text_path, VELTOMA_OUTPUT=out_path,
                    XDG_STATE_HOME=work, XDG_DATA_HOME=work, XDG_CACHE_HOME=work)
@@ -47,17 +38,11 @@ def main():
             return 1
         with open(out_path, encoding="utf-8") as f:
             seen = json.load(f)
-        typed = os.path.join(work, "typed.txt")
-        with open(typed, "w", encoding="utf-8") as f:
-            f.write(seen["text"])
-        line = json.loads(subprocess.run([cli, "--json", "--style", "--check", "--from=utf-8",
-                                          "--format=genko,30x40", typed],
-                                         capture_output=True, check=True).stdout)
     text = seen["text"]
+    line = cli_line(cli, text, "--format=genko,30x40")
     # Neovim keeps a diagnostic's column as a byte offset in the line.
-    expected = sorted((code, p["line"], p["character"]) for code, (group, name) in RULES
-                      for ln, col, *_ in line[group][name]
-                      for p in [position_of(text, ln, col, "utf-8")])
+    expected = sorted((code, p["line"], p["character"])
+                      for code, p in expected_places(line, text, "utf-8"))
     got = sorted((d["code"], d["lnum"], d["col"]) for d in seen["diagnostics"])
     failures = []
     if got != expected:

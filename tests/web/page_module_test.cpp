@@ -1,13 +1,17 @@
-// The page's module built natively: the options of --check read by the command line's parser,
+// The page's module built natively: the options of --check read as the command line reads them,
 // the report's checks, and the details' block and places with the characters each spans.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "tests/shift_jis.h"
 #include "tests/test_files.h"
 #include "web/page_module.h"
+#include "web/page_sink.h"
 
 namespace {
 
@@ -36,6 +40,45 @@ TEST(PageModule, ChecksAsTheCommandLineTakesThem) {
   const auto refused = nlohmann::json::parse(veltoma_details());
   EXPECT_EQ(refused["message"], "unknown rule nope for --check");
   EXPECT_EQ(refused["checks"], "");
+}
+
+// The module's page file: written whole within --manuscript-limit; past it, or discarded, not
+// there at all, not even the page of an earlier call, so that the script never shows a stale one.
+TEST(PageModule, ThePageIsWrittenWithinItsLimitOrNotAtAll) {
+  const std::string path = TempDir() + "/browser-page.html";
+  const struct {
+    std::uint64_t limit;
+    bool discard;
+    bool written;
+    const char* error;
+  } cases[] = {
+      {10, false, true, ""},
+      {9, false, false,
+       "the page passes its limit of 9 bytes and is not written (--manuscript-limit=SIZE raises "
+       "it)"},
+      {1024, true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::ofstream(path) << "an earlier page";
+    BrowserPageFile page(c.limit);
+    ASSERT_TRUE(page.Open(path)) << page.Error();
+    page.Write("01234", 5);
+    page.Write("56789", 5);
+    if (c.discard) {
+      page.Discard();
+    } else {
+      EXPECT_EQ(page.Finish(), c.written);
+    }
+    EXPECT_EQ(page.Error(), c.error);
+    EXPECT_EQ(std::filesystem::exists(path), c.written);
+    if (c.written) {
+      std::ostringstream text;
+      text << std::ifstream(path).rdbuf();
+      EXPECT_EQ(text.str(), "0123456789");
+    }
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace
