@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "analysis/kernel.h"
 #include "analysis/shift_jis_chars.h"
@@ -41,8 +42,7 @@ inline const unsigned char* SearchCarriageReturn(const unsigned char* from,
 TextReader::TextReader(int blockSize)
     : blockSize_(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize)),
       // Left unfilled: bytes past the block's text are loaded, never used.
-      storage_(new unsigned char[std::size_t{32} * static_cast<std::size_t>(MapWords(blockSize_)) +
-                                 kRunLoadSize - 1]),
+      storage_(new unsigned char[BufferSize()]),
       carriageReturns_(new std::uint32_t[static_cast<std::size_t>(MapWords(blockSize_))]),
       buffer_(storage_.get()) {}
 
@@ -118,7 +118,13 @@ TextRun TextReader::TakeRun() {
       }
       mapped_ = CurrentKernel().mapCarriageReturns;
       if (mapped_ != nullptr) mapped_(buffer_, carriageReturns_.get(), MapWords(got));
-      if (hearRuns_ != nullptr && blockEnd_ > buffer_) TellBlock();
+      closedUp_ = false;
+      if (hearRuns_ != nullptr && blockEnd_ > buffer_) {
+        CloseUp();
+        closedUp_ = true;
+        next = buffer_;
+        if (blockEnd_ > buffer_) Tell(buffer_, blockEnd_);
+      }
     } else if (*next == kLeftOutByte) {
       ++next;  // the last run ended at a carriage return; else it was cut at kLongestRun bytes
     }
@@ -126,8 +132,7 @@ TextRun TextReader::TakeRun() {
     // kLongestRun bytes at most.
     const unsigned char* const limit =
         blockEnd_ - next > kLongestRun ? next + kLongestRun : blockEnd_;
-    runEnd_ = mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), next, limit)
-                                 : SearchCarriageReturn(next, limit);
+    runEnd_ = closedUp_ ? limit : CarriageReturnFrom(next, limit);
     if (next < runEnd_) return TextRun{next, runEnd_};
     // An empty run: a carriage return directly after another, or first in the block.
   }
@@ -137,33 +142,53 @@ TextRun TextReader::TakeRun() {
   return run_;
 }
 
+const unsigned char* TextReader::CarriageReturnFrom(const unsigned char* from,
+                                                    const unsigned char* end) const {
+  return mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), from, end)
+                            : SearchCarriageReturn(from, end);
+}
+
 void TextReader::HearRuns(RunHearer hear, void* context) {
   hearRuns_ = hear;
   runContext_ = context;
-  if (hear != nullptr && !closedUp_) {
-    closedUp_.reset(new unsigned char[static_cast<std::size_t>(blockSize_) + kRunLoadSize]);
-  }
+  if (hear != nullptr && !spare_) spare_.reset(new unsigned char[BufferSize()]);
 }
 
-void TextReader::TellBlock() {
-  const auto crFrom = [this](const unsigned char* from) {
-    return mapped_ != nullptr ? NextCarriageReturn(buffer_, carriageReturns_.get(), from, blockEnd_)
-                              : SearchCarriageReturn(from, blockEnd_);
-  };
-  const unsigned char* cr = crFrom(buffer_);
-  if (cr == blockEnd_) {  // no carriage return: the block as it stands
-    Tell(buffer_, blockEnd_);
-    return;
-  }
-  unsigned char* out = closedUp_.get();
-  for (const unsigned char* from = buffer_;;) {
-    std::memcpy(out, from, static_cast<std::size_t>(cr - from));
-    out += cr - from;
-    if (cr == blockEnd_) break;
+void TextReader::CloseUp() {
+  unsigned char* out = nullptr;  // where the text goes in the spare buffer, once a CR is found
+  const unsigned char* from = buffer_;
+  // Takes the text from from up to the carriage return at cr (or the block's end) to out, 32
+  // bytes at a time: a copy may read and write past the bytes it moves, within the room that both
+  // buffers have after a block, and the next copy writes over what it wrote there.
+  const auto take = [&](const unsigned char* cr) {
+    if (out == nullptr) out = spare_.get();
+    const std::ptrdiff_t length = cr - from;
+    for (std::ptrdiff_t k = 0; k < length; k += 32) std::memcpy(out + k, from + k, 32);
+    out += length;
     from = cr + 1;
-    cr = crFrom(from);
+  };
+  if (mapped_ != nullptr) {
+    const std::uint32_t* map = carriageReturns_.get();
+    const int words = MapWords(static_cast<int>(blockEnd_ - buffer_));
+    for (int w = 0; w < words; ++w) {
+      for (std::uint32_t bits = map[w]; bits != 0; bits &= bits - 1) {
+        const unsigned char* cr = buffer_ + 32 * w + __builtin_ctz(bits);
+        if (cr >= blockEnd_) break;  // past the text, which a 0x1A ended
+        take(cr);
+      }
+    }
+  } else {
+    for (const void* cr;
+         (cr = std::memchr(from, kLeftOutByte, static_cast<std::size_t>(blockEnd_ - from))) !=
+         nullptr;) {
+      take(static_cast<const unsigned char*>(cr));
+    }
   }
-  if (out > closedUp_.get()) Tell(closedUp_.get(), out);
+  if (out == nullptr) return;  // no carriage return: the block stays where it is
+  take(blockEnd_);
+  std::swap(storage_, spare_);
+  buffer_ = storage_.get();
+  blockEnd_ = out;
 }
 
 void TextReader::Tell(const unsigned char* next, const unsigned char* end) {

@@ -19,6 +19,10 @@
 // one load. Only at the end of a run, about once per line of a text with CR LF
 // line ends, does the reader step over the carriage return and look for the
 // next one, in a map of the block's carriage returns made when it arrived.
+// A reader whose text is heard as well (HearRuns) closes each block up over its
+// carriage returns once, into a second buffer that then holds the block, so that
+// the hearer takes the block's text in one run and the runs handed out stop only
+// at kLongestRun.
 #pragma once
 
 #include <cstdint>
@@ -135,8 +139,19 @@ class TextReader {
   // Puts the reader in the state of the end of the text.
   void Empty();
 
-  // Tells the hearer the text of the block that arrived last, closed up over its carriage returns.
-  void TellBlock();
+  // The first carriage return from from on in the block, before end; else end.
+  const unsigned char* CarriageReturnFrom(const unsigned char* from,
+                                          const unsigned char* end) const;
+
+  // Closes the block that arrived last up over its carriage returns, when it has any: its text
+  // moves to the spare buffer, which becomes the block's.
+  void CloseUp();
+
+  // The size of a block's buffer: the block, with room for a load of kRunLoadSize bytes from its
+  // last byte and for the map's last word.
+  std::size_t BufferSize() const {
+    return std::size_t{32} * static_cast<std::size_t>(MapWords(blockSize_)) + kRunLoadSize - 1;
+  }
 
   // Tells the hearer the text from next to end (not empty) in whole characters: a lead byte left
   // over from the text before with this text's first byte, then the rest but a lead byte at its
@@ -177,8 +192,9 @@ class TextReader {
   // A character split between two runs, for the hearer: its lead byte while its second byte is
   // to come, then both, with room for a load of kRunLoadSize bytes (zeros past them).
   unsigned char split_[2 + kRunLoadSize] = {};
-  // A block's text closed up over its carriage returns, for the hearer, with room for a load of
-  // kRunLoadSize bytes from its last byte; made when a hearer is set.
-  std::unique_ptr<unsigned char[]> closedUp_;
+  // The buffer that a block is closed up into, of the same size as storage_; made when a hearer
+  // is set.
+  std::unique_ptr<unsigned char[]> spare_;
+  bool closedUp_ = false;   // the block holds no carriage return: its runs stop at kLongestRun
   bool leadWaits_ = false;  // split_[0] is a lead byte that the hearer has not been told
 };
