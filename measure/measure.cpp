@@ -12,24 +12,6 @@ void Measurer::Finish(const MeasuredInput& /*input*/) {}
 
 namespace {
 
-// A block source that hands each block of another on to the measures that take the blocks, as
-// it passes: they follow the text in the same read as the analysis, which keeps its short paths.
-struct BlockTap {
-  BlockReader read;                      // the source the blocks come from
-  void* source;                          // what read reads
-  const std::vector<Measurer*>* takers;  // take each block, in their order
-
-  static int ReadBlock(void* tap, unsigned char* buffer, int size) {
-    const auto& t = *static_cast<BlockTap*>(tap);
-    const int count = t.read(t.source, buffer, size);
-    if (count > 0) {
-      for (Measurer* taker : *t.takers) taker->Take(buffer, static_cast<std::size_t>(count));
-    }
-    return count;
-  }
-};
-
-// What the observer tells: the run's hearers, and the markup filter when there is one.
 // A RunHearer that hands each run of the text to the measures in context.
 void TellRuns(void* context, const unsigned char* bytes, std::size_t count) {
   for (Measurer* measure : *static_cast<std::vector<Measurer*>*>(context)) {
@@ -37,6 +19,7 @@ void TellRuns(void* context, const unsigned char* bytes, std::size_t count) {
   }
 }
 
+// What the observer tells: the run's hearers, and the markup filter when there is one.
 struct Hearers {
   const MeasureRun* run;
   AozoraFilter* aozora;  // with --aozora: the places in the file of the brackets it kept
@@ -94,12 +77,6 @@ MeasuredInput MeasureFile(const MeasureOptions& options, const std::string& path
   }
   MeasureRun run(path, aozora ? &*aozora : nullptr);
   for (Measurer* measure : measures) measure->Attach(run);
-  // The measures that take the blocks see them after the markup filter, as the analysis does.
-  BlockTap tap{read, source, &run.BlockTakers()};
-  if (!run.BlockTakers().empty()) {
-    read = BlockTap::ReadBlock;
-    source = &tap;
-  }
   analysed->OpenSource(read, source);
   std::vector<Measurer*> textTakers = run.TextTakers();  // told each run of the text
   if (!textTakers.empty()) analysed->HearRuns(TellRuns, &textTakers);

@@ -2,10 +2,10 @@
 // that ask for it following the same read.
 //
 // MeasureFile builds the chain of block sources for the options: the decoder, then with
-// --aozora a first reader whose text the markup filter strips, then one tap that hands every
-// block the analysis reads to each measure that asked for the blocks, and last the reader that
-// the analysis reads. A measure that asks for the brackets or the characters hears them from the
-// analysis's observer, the brackets at their places in the file.
+// --aozora a first reader whose text the markup filter strips, and last the reader that the
+// analysis reads, which tells each measure that asked for the text the text as it forms it. A
+// measure that asks for the brackets or the characters hears them from the analysis's observer,
+// the brackets at their places in the file.
 #pragma once
 
 #include <atomic>
@@ -53,13 +53,12 @@ class Measurer {
   Measurer& operator=(const Measurer&) = delete;
   virtual ~Measurer() = default;
 
-  // Before the read: asks run for the blocks, the brackets or the characters.
+  // Before the read: asks run for the text, the brackets or the characters.
   virtual void Attach(MeasureRun& run);
 
-  // The next block of the text that the analysis reads, as it comes from the disk (after the
-  // markup filter): the reader's rules not yet applied. For a measure of TakeText: the next run
-  // of the text as the reader forms it, without 0x0D, ending before the first 0x1A, and of whole
-  // characters (only the text's last run may end in a lead byte without its second byte).
+  // For a measure of TakeText: the next run of the text as the reader forms it (after the markup
+  // filter), without 0x0D, ending before the first 0x1A, and of whole characters (only the text's
+  // last run may end in a lead byte without its second byte); a block's text at a time.
   virtual void Take(const unsigned char* bytes, std::size_t count);
 
   // The next corner bracket of the text (「 ｢ 」 or ｣) at its place in the file.
@@ -79,9 +78,6 @@ class MeasureRun {
   // A run over the input at path, with the markup filter when there is one.
   MeasureRun(const std::string& path, AozoraFilter* aozora) : path_(path), aozora_(aozora) {}
 
-  // Hands measure every block that the analysis reads.
-  void TakeBlocks(Measurer& measure) { blocks_.push_back(&measure); }
-
   // Hands measure the text as the reader forms it, run by run (its Take).
   void TakeText(Measurer& measure) { text_.push_back(&measure); }
 
@@ -97,8 +93,7 @@ class MeasureRun {
   // The input, as named.
   const std::string& Path() const { return path_; }
 
-  // The measures that take the blocks, the brackets and the characters, in the order asked.
-  const std::vector<Measurer*>& BlockTakers() const { return blocks_; }
+  // The measures that take the text, the brackets and the characters, in the order asked.
   const std::vector<Measurer*>& TextTakers() const { return text_; }
   const std::vector<Measurer*>& BracketHearers() const { return brackets_; }
   const std::vector<Measurer*>& CharacterHearers() const { return characters_; }
@@ -106,7 +101,6 @@ class MeasureRun {
  private:
   const std::string& path_;
   AozoraFilter* aozora_;
-  std::vector<Measurer*> blocks_;
   std::vector<Measurer*> text_;
   std::vector<Measurer*> brackets_;
   std::vector<Measurer*> characters_;
