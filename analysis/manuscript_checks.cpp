@@ -1,12 +1,12 @@
 #include "analysis/manuscript_checks.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
 
 #include "analysis/kernel.h"
+#include "analysis/text_reader.h"
 
 namespace {
 
@@ -481,14 +481,9 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
     // Sixteen pairs at a time, without places to move: the last bytes of the run through a
     // copy with zeros after them, which stop a stretch.
     if (stretch_ != nullptr && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x80) {
-      const unsigned char* at = bytes + i;
       unsigned char tail[64];
-      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 64));
-      if (available < 64) {
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, at, available);
-        at = tail;
-      }
+      unsigned available = 0;
+      const unsigned char* at = WideWindow(bytes + i, size - i, tail, available);
       const std::size_t taken = stretch_(*this, at, available / 2, true);
       if (taken > 0) {
         i += taken;
@@ -498,14 +493,9 @@ void ChecksTracker::TakeCharacters(const unsigned char* bytes, std::size_t i, st
     // ASCII letters, spaces and the quiet rest sixteen at a time, in the same way.
     if (stretch_ != nullptr && locate_ == nullptr && lineOpen_ && !minusPending_ && b >= 0x20 &&
         b < 0x7F) {
-      const unsigned char* at = bytes + i;
       unsigned char tail[16];
-      const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 16));
-      if (available < 16) {
-        std::memset(tail, 0, sizeof tail);
-        std::memcpy(tail, at, available);
-        at = tail;
-      }
+      unsigned available = 0;
+      const unsigned char* at = WideWindow(bytes + i, size - i, tail, available);
       const std::size_t taken = stretch_(*this, at, available, false);
       if (taken > 0) {
         i += taken;

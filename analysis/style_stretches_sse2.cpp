@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "analysis/kernel.h"
 #include "analysis/style_stats.h"
+#include "analysis/text_reader.h"
 
 namespace {
 
@@ -302,15 +302,10 @@ void StyleTracker::TakeStretches(const unsigned char* bytes, std::size_t i, std:
       ++i;
       continue;
     }
-    // The last bytes of the block through a copy with zeros after them, which stop a stretch.
-    const unsigned char* at = bytes + i;
+    // The last bytes of the run through a copy with zeros after them, which stop a stretch.
     unsigned char tail[32];
-    const auto available = static_cast<unsigned>(std::min<std::size_t>(size - i, 32));
-    if (available < 32) {
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, at, available);
-      at = tail;
-    }
+    unsigned available = 0;
+    const unsigned char* at = WideWindow(bytes + i, size - i, tail, available);
     const std::size_t taken =
         *at < 0x80 ? AsciiStretch(at, std::min(available, 16U)) : PairStretch(at, available / 2);
     if (taken > 0) {

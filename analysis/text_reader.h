@@ -23,7 +23,10 @@
 // closed up over its carriage returns, for the hearer, which takes it in one run.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "analysis/file_access.h"
@@ -51,6 +54,20 @@ constexpr int kEndOfText = -1;
 // if need be: the buffer has room for them after its last byte. What lies
 // past the end of a run is not text and must be left unused.
 constexpr int kRunLoadSize = 32;  // a block of the AVX2 kernel
+
+// The Width bytes from at, of a run whose left bytes from at on are text, for a step that reads
+// Width bytes at once: at itself when the run holds them all, else window, filled with those of
+// them that the run holds and zeros after them, which no step takes as text. available becomes
+// how many of the Width bytes are the run's.
+template <unsigned Width>
+const unsigned char* WideWindow(const unsigned char* at, std::size_t left,
+                                unsigned char (&window)[Width], unsigned& available) {
+  available = static_cast<unsigned>(std::min<std::size_t>(left, Width));
+  if (available == Width) return at;
+  std::memset(window, 0, Width);
+  std::memcpy(window, at, available);
+  return window;
+}
 
 // Fills buffer with up to size raw bytes of a source: the count, 0 at its end, or the negative
 // code of a failure (minus the system's errno value, as ReadFileBlock gives it).
