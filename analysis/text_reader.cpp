@@ -188,8 +188,10 @@ void TextReader::TellBlock() {
         out += cr - from;
         from = cr + 1;
       }
-      std::memcpy(out, chunk + from, 32);
-      out += 32 - from;
+      if (from < 32) {  // a carriage return as the chunk's last byte leaves nothing after it
+        std::memcpy(out, chunk + from, 32);
+        out += 32 - from;
+      }
     }
     out -= 32 * words - size;  // the bytes of the last chunk past the text
   }

@@ -164,14 +164,7 @@ void CheckAgainstReference(const std::string& bytes, AnalyzeResult result,
 void CheckStyle(const std::string& shaped, int blockSize, int pick) {
   const StyleLimits limits{1 + pick % 8, pick % 3, 1 + pick % 4};
   StyleTracker tracker(limits);
-  MemorySource source{shaped, blockSize};
-  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
-  reader.OpenSource(MemorySource::Read, &source);
-  reader.HearRuns([](void* context, const unsigned char* run,
-                     std::size_t count) { static_cast<StyleTracker*>(context)->Take(run, count); },
-                  &tracker);
-  while (reader.Next() != kEndOfText) {
-  }
+  HearText(shaped, blockSize, tracker);
   const std::string difference =
       StyleDifference(tracker.Finish(), ReferenceStyleOf(shaped, limits));
   if (!difference.empty()) Fail("style differs from the reference in: " + difference);
@@ -183,15 +176,7 @@ void CheckStyle(const std::string& shaped, int blockSize, int pick) {
 void CheckChecks(const std::string& text, int blockSize, int pick, const char* what) {
   const CheckLimits limits{1 + pick % 4, 1 + pick % 3, 1 + pick % 3};
   ChecksTracker tracker(limits);
-  MemorySource source{text, blockSize};
-  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
-  reader.OpenSource(MemorySource::Read, &source);
-  reader.HearRuns([](void* context, const unsigned char* run,
-                     std::size_t count) { static_cast<ChecksTracker*>(context)->Take(run, count); },
-                  &tracker);
-  TextRun run{};
-  while (reader.NextRun(run)) {
-  }
+  HearText(text, blockSize, tracker);
   const std::string difference =
       ChecksDifference(tracker.Finish(), ReferenceChecksOf(text, limits));
   if (!difference.empty())

@@ -24,15 +24,7 @@ namespace {
 ChecksResult ChecksOf(const std::string& bytes, const CheckLimits& limits = {},
                       int blockSize = 64 * 1024) {
   ChecksTracker tracker(limits);
-  MemorySource source{bytes, blockSize};
-  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
-  reader.OpenSource(MemorySource::Read, &source);
-  reader.HearRuns([](void* context, const unsigned char* run,
-                     std::size_t count) { static_cast<ChecksTracker*>(context)->Take(run, count); },
-                  &tracker);
-  TextRun run{};
-  while (reader.NextRun(run)) {
-  }
+  HearText(bytes, blockSize, tracker);
   ChecksResult checks = tracker.Finish();
   EXPECT_EQ(ChecksDifference(checks, ReferenceChecksOf(bytes, limits)), "");
   return checks;

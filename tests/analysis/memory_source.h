@@ -40,3 +40,19 @@ inline std::string ReaderText(const std::string& bytes) {
   }
   return text;
 }
+
+// Hands taker (anything with Take(bytes, count)) the text of bytes as a TextReader made for blocks
+// of blockSize bytes, its source read blockSize bytes at a time, hears it: the text as the command
+// line hands it to a measure.
+template <class Taker>
+void HearText(const std::string& bytes, int blockSize, Taker& taker) {
+  MemorySource source{bytes, blockSize};
+  TextReader reader(std::clamp(blockSize, kReaderBlockSize, kLargestBlockSize));
+  reader.OpenSource(MemorySource::Read, &source);
+  reader.HearRuns([](void* context, const unsigned char* run,
+                     std::size_t count) { static_cast<Taker*>(context)->Take(run, count); },
+                  &taker);
+  TextRun run{};
+  while (reader.NextRun(run)) {
+  }
+}
