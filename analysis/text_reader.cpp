@@ -141,7 +141,8 @@ void TextReader::HearRuns(RunHearer hear, void* context) {
   hearRuns_ = hear;
   runContext_ = context;
   if (hear != nullptr && !closedUp_) {
-    closedUp_.reset(new unsigned char[static_cast<std::size_t>(blockSize_) + 2 * kRunLoadSize]);
+    closedUp_.reset(
+        new unsigned char[static_cast<std::size_t>(blockSize_) + std::size_t{2} * kRunLoadSize]);
   }
 }
 
