@@ -1,5 +1,6 @@
 #include "tests/test_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -69,6 +70,31 @@ std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::vector<std::string>> CharactersByLine(std::string bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+  std::vector<std::vector<std::string>> lines(1);
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const size_t length = (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
+    const std::string character = bytes.substr(i, length);
+    i += length;
+    if (character == "\n") {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(character);
+    }
+  }
   return lines;
 }
 

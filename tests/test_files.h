@@ -33,6 +33,13 @@ std::string Hex(const char* hex);
 // The lines of text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
+// The whole content of the file at path; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// The characters of a Shift_JIS text as the analysis sees them, each with its bytes, line by
+// line: carriage returns left out, nothing from the first 0x1A on.
+std::vector<std::vector<std::string>> CharactersByLine(std::string bytes);
+
 // count copies of text, joined.
 std::string Repeat(const std::string& text, int count);
 

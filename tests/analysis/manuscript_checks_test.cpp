@@ -2,11 +2,8 @@
 // the naive reference on the real texts and on generated ones, in blocks of many sizes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -267,11 +264,9 @@ TEST(ManuscriptChecksReference, RealTextsAgree) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().string());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    for (const int block : {512, 64 * 1024}) ChecksOf(bytes.str(), {2, 1, 1}, block);
-    ChecksOf(bytes.str(), {4, 2, 3});
+    const std::string bytes = ReadFile(entry.path().string());
+    for (const int block : {512, 64 * 1024}) ChecksOf(bytes, {2, 1, 1}, block);
+    ChecksOf(bytes, {4, 2, 3});
     ++texts;
   }
   EXPECT_GT(texts, 0);

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -365,11 +363,9 @@ TEST(StyleReference, RealTextsAgree) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().string());
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    const std::string bytes = ReadFile(entry.path().string());
     // Limits low enough that every check finds places in each text.
-    const StyleResult style = StyleOf(bytes.str(), {30, 1, 3});
+    const StyleResult style = StyleOf(bytes, {30, 1, 3});
     EXPECT_GT(style.longSentences.count + style.commaHeavy.count + style.longKanjiRuns.count, 0);
     ++texts;
   }

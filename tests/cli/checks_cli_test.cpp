@@ -144,16 +144,7 @@ TEST(ChecksCli, AozoraPlacesInARealText) {
                                     "--check=punct-before-close,odd-ellipsis,indent", path})
                                 .out);
   // Each place in the file is where the character its rule names stands.
-  std::vector<std::vector<std::string>> lines;
-  for (const std::string& line : Lines(ReadFile(path))) {
-    lines.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      const auto b = static_cast<unsigned char>(line[i]);
-      const std::size_t length = (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
-      lines.back().push_back(line.substr(i, length));
-      i += length;
-    }
-  }
+  const std::vector<std::vector<std::string>> lines = CharactersByLine(ReadFile(path));
   const auto at = [&](const nlohmann::json& place) -> std::string {
     const std::size_t line = place[0];
     const std::size_t column = place[1];

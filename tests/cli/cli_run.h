@@ -14,9 +14,6 @@ struct CliRun {
 // arg quoted for the shell: between single quotes, each quote in it written as '\''.
 std::string Quote(const std::string& arg);
 
-// The whole content of the file at path; "" when it cannot be read.
-std::string ReadFile(const std::string& path);
-
 // Runs a shell command line: what it writes to standard output, to standard error, its status.
 CliRun RunShell(const std::string& command);
 

@@ -700,25 +700,6 @@ TEST(VeltomaCli, LinesAndSheetsOfManuscriptPaper) {
   EXPECT_EQ(rows[2], "brackets");
 }
 
-// The characters of the text as the analysis sees them, each with its bytes, line by line.
-std::vector<std::vector<std::string>> CharactersByLine(std::string bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1A'));
-  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
-  std::vector<std::vector<std::string>> lines(1);
-  for (size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const size_t length = (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
-    const std::string character = bytes.substr(i, length);
-    i += length;
-    if (character == "\n") {
-      lines.emplace_back();
-    } else {
-      lines.back().push_back(character);
-    }
-  }
-  return lines;
-}
-
 TEST(VeltomaCli, PlacesOfLoneBracketsInRealTexts) {
   const std::string dir = CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus of real texts at " << VELTOMA_CORPUS_DIR;

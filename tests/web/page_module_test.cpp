@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "tests/shift_jis.h"
@@ -73,9 +72,7 @@ TEST(PageModule, ThePageIsWrittenWithinItsLimitOrNotAtAll) {
     EXPECT_EQ(page.Error(), c.error);
     EXPECT_EQ(std::filesystem::exists(path), c.written);
     if (c.written) {
-      std::ostringstream text;
-      text << std::ifstream(path).rdbuf();
-      EXPECT_EQ(text.str(), "0123456789");
+      EXPECT_EQ(ReadFile(path), "0123456789");
     }
     std::filesystem::remove(path);
   }
