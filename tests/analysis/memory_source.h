@@ -24,23 +24,6 @@ struct MemorySource {
   }
 };
 
-// The text of bytes as a TextReader hands it out, run after run, to what HearRuns tells: the
-// bytes for a measure that takes the text as the reader forms it.
-inline std::string ReaderText(const std::string& bytes) {
-  MemorySource source{bytes};
-  TextReader reader;
-  reader.OpenSource(MemorySource::Read, &source);
-  std::string text;
-  reader.HearRuns(
-      [](void* context, const unsigned char* run, std::size_t count) {
-        static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(run), count);
-      },
-      &text);
-  while (reader.Next() != kEndOfText) {
-  }
-  return text;
-}
-
 // Hands taker (anything with Take(bytes, count)) the text of bytes as a TextReader made for blocks
 // of blockSize bytes, its source read blockSize bytes at a time, hears it: the text as the command
 // line hands it to a measure.
@@ -55,4 +38,17 @@ void HearText(const std::string& bytes, int blockSize, Taker& taker) {
   TextRun run{};
   while (reader.NextRun(run)) {
   }
+}
+
+// The text of bytes as a TextReader of kReaderBlockSize blocks hears it, run after run: the
+// bytes for a measure that takes the text as the reader forms it.
+inline std::string ReaderText(const std::string& bytes) {
+  struct Text {
+    std::string text;
+    void Take(const unsigned char* run, std::size_t count) {
+      text.append(reinterpret_cast<const char*>(run), count);
+    }
+  } heard;
+  HearText(bytes, kReaderBlockSize, heard);
+  return heard.text;
 }
