@@ -154,19 +154,15 @@ TEST(TextReader, HearersGetTheTextInWholeCharacters) {
   }
   for (const int blockSize : {kReaderBlockSize, kReaderBlockSize + 1, 4096}) {
     for (const ReaderCase& c : cases) {
-      MemorySource source{c.content, blockSize};
-      TextReader reader(blockSize);
-      reader.OpenSource(MemorySource::Read, &source);
-      std::vector<std::string> runs;
-      reader.HearRuns(
-          [](void* context, const unsigned char* run, std::size_t count) {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(
-                reinterpret_cast<const char*>(run), count);
-          },
-          &runs);
-      while (reader.Next() != kEndOfText) {
-      }
-      std::string heard;
+      struct Runs {
+        std::vector<std::string> runs;
+        void Take(const unsigned char* run, std::size_t count) {
+          runs.emplace_back(reinterpret_cast<const char*>(run), count);
+        }
+      } heard;
+      HearText(c.content, blockSize, heard);
+      const std::vector<std::string>& runs = heard.runs;
+      std::string text;
       for (std::size_t r = 0; r < runs.size(); ++r) {
         EXPECT_FALSE(runs[r].empty()) << c.shows;
         std::size_t i = 0;
@@ -175,9 +171,9 @@ TEST(TextReader, HearersGetTheTextInWholeCharacters) {
         }
         EXPECT_TRUE(i == runs[r].size() || r + 1 == runs.size())
             << c.shows << ": run " << r << " ends in a lead byte, blocks of " << blockSize;
-        heard += runs[r];
+        text += runs[r];
       }
-      EXPECT_EQ(heard, c.delivered) << c.shows << ", blocks of " << blockSize;
+      EXPECT_EQ(text, c.delivered) << c.shows << ", blocks of " << blockSize;
     }
   }
 }
