@@ -397,10 +397,11 @@
     for (const [key, heading] of lists) {
       const list = report.brackets[key];
       if (list.length === 0) continue;
-      const h3 = document.createElement("h3");
-      h3.textContent = `${heading}: ${list.length}箇所`;
+      // Under the page's heading, one level down: no level is skipped.
+      const h2 = document.createElement("h2");
+      h2.textContent = `${heading}: ${list.length}箇所`;
       const bracket = key === "unclosed" ? "「" : "」";
-      places.append(h3, placeList(list.map(([line, column]) => [line, column, bracket]), heading, "bracket"));
+      places.append(h2, placeList(list.map(([line, column]) => [line, column, bracket]), heading, "bracket"));
     }
   }
 
