@@ -122,7 +122,8 @@ const page = await openPage();
 
 // The real texts, as they are and in UTF-8 and UTF-16 with a byte-order mark (the shortest in UTF-8
 // with one too, which the report leaves out as the command line does); when there are none,
-// a small one of our own.
+// a small one of our own, and a long one of it repeated, for the checks of a long text's sheets (some 1,350 on 20 x 20
+// paper, drawn as they come into view; over 2,000 at 10 x 10, offered).
 let textDir = corpus;
 let texts = fs.existsSync(corpus) ? fs.readdirSync(corpus).filter((name) => name.endsWith(".txt")).sort() : [];
 if (texts.length === 0) {
@@ -133,7 +134,8 @@ if (texts.length === 0) {
   textDir = path.join(work, "own");
   fs.mkdirSync(textDir);
   fs.writeFileSync(path.join(textDir, "aozora-own.txt"), execFileSync("iconv", ["-f", "UTF-8", "-t", "CP932"], { input: own }));
-  texts = ["aozora-own.txt"];
+  fs.writeFileSync(path.join(textDir, "own-long.txt"), execFileSync("iconv", ["-f", "UTF-8", "-t", "CP932"], { input: own.repeat(1800) }));
+  texts = ["aozora-own.txt", "own-long.txt"];
 }
 const novels = [];
 const sizeOf = (name) => fs.statSync(path.join(textDir, name)).size;
@@ -170,7 +172,7 @@ const allowed = /[\w.-]+\.txt|[\w.-]+\.png|Shift_JIS|UTF-8|UTF-16(LE|BE)?|JSON|v
 const shownMessages = new Set();
 async function collectMessages(page) {
   const messages = await page.evaluate(() => [...document.querySelectorAll(
-    '[data-shown="message"], .field-note, .box-note, [data-shown="sheets"], [data-shown="encoding"], .places h3, .style p, .more')]
+    '[data-shown="message"], .field-note, .box-note, [data-shown="sheets"], [data-shown="encoding"], .places h2, .style p, .more')]
     .filter((e) => !e.hidden && e.textContent !== "").map((e) => e.textContent));
   for (const message of messages) shownMessages.add(message);
 }
